@@ -29,6 +29,13 @@ namespace {
 std::size_t bytesOf(const Bitmap& b) { return static_cast<std::size_t>(b.pixelWidth()) * b.pixelHeight() * 4; }
 // An icon's pixels with room for its last composition (the backdrop under it and what it gave).
 std::size_t keptBytes(const KeptApplicationIcon& icon) { return 3 * bytesOf(icon.pixels); }
+// Icons and shadings of one side and scale are told apart first by them.
+std::uint64_t sizeHash(double side, double scale) {
+  CacheHash h;
+  h.mixBits(side);
+  h.mixBits(scale);
+  return h.value;
+}
 
 // The box of the pixels that are not fully transparent, copied out (the bitmap itself when that is all
 // of it); `left` and `top` say where the box starts. An empty drawing keeps one transparent pixel.
@@ -126,40 +133,33 @@ void ApplicationIconStore::drawShapes(GraphicsContext& ctx, const std::string& n
 }
 
 ApplicationIconStore::Shading* ApplicationIconStore::shading(double side, double scale, double margin, int pixels) {
-  Shading* found = nullptr;
-  for (Shading& s : shadings_)
-    if (s.side == side && s.scale == scale) found = &s;
+  const std::uint64_t hash = sizeHash(side, scale);
+  Shading* found = shadings_.find(hash, [&](const Shading& s) { return s.side == side && s.scale == scale; });
   if (found) {
-    found->lastUse = ++clock_;
     if (found->made) return found->rows.empty() ? nullptr : found;
   } else {
     // Large icons are few and far between: not worth the memory.
     if (pixels > kLargestShadedPixels) return nullptr;
-    // Room for one more of this many pixels a side (its pixels and the drawing it lends).
+    // Its pixels and the drawing it lends, of this many pixels a side.
     const std::size_t bytes = 8 * static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels);
-    const auto held = [this] {
-      std::size_t total = 0;
-      for (const Shading& k : shadings_) total += bytesOf(k.pixels) + bytesOf(k.drawing);
-      return total;
-    };
-    while (!shadings_.empty() && (shadings_.size() >= kShadingLimit || held() + bytes > kShadingByteLimit))
-      shadings_.erase(std::min_element(shadings_.begin(), shadings_.end(), [](const Shading& a, const Shading& b) { return a.lastUse < b.lastUse; }));
-    Shading& s = shadings_.emplace_back();
-    s.side = side;
-    s.scale = scale;
-    s.lastUse = ++clock_;
+    Shading fresh;
+    fresh.side = side;
+    fresh.scale = scale;
+    Shading* s = shadings_.keep(hash, std::move(fresh), bytes);
+    if (!s) return nullptr;
     // The shading pays from an icon's second application on: a side that shows one application's icon
     // alone (a preview's title) draws its first icon at a scale from its shapes, one where several show
     // (a grid of them) their shading at once.
     const std::string* other = nullptr;
     bool several = false;
-    for (const KeptApplicationIcon& icon : icons_)
+    icons_.forEach([&](const KeptApplicationIcon& icon) {
       if (icon.side == side && !several) {
         if (!other) other = &icon.name;
         else several = *other != icon.name;
       }
+    });
     if (!several) return nullptr;
-    found = &s;
+    found = s;
   }
   Shading& s = *found;
   s.made = true;
@@ -278,9 +278,10 @@ ApplicationIconStore& ApplicationIconStore::shared() {
 }
 
 KeptApplicationIcon* ApplicationIconStore::find(const std::string& name, double side, double scale) {
-  for (auto& icon : icons_)
-    if (icon.side == side && icon.scale == scale && icon.name == name) return &icon;
-  return nullptr;
+  CacheHash h;
+  h.mix(std::hash<std::string>{}(name));
+  h.mix(sizeHash(side, scale));
+  return icons_.find(h.value, [&](const KeptApplicationIcon& icon) { return icon.side == side && icon.scale == scale && icon.name == name; });
 }
 
 KeptApplicationIcon ApplicationIconStore::draw(const std::string& name, double side, double scale) {
@@ -341,26 +342,22 @@ KeptApplicationIcon ApplicationIconStore::draw(const std::string& name, double s
   return icon;
 }
 
-void ApplicationIconStore::keep(KeptApplicationIcon icon) {
+KeptApplicationIcon& ApplicationIconStore::keep(KeptApplicationIcon icon) {
   const std::size_t bytes = keptBytes(icon);
-  while (!icons_.empty() && bytes_ + bytes > kByteLimit) {
-    auto oldest = std::min_element(icons_.begin(), icons_.end(),
-                                   [](const KeptApplicationIcon& a, const KeptApplicationIcon& b) { return a.lastUse < b.lastUse; });
-    bytes_ -= keptBytes(*oldest);
-    icons_.erase(oldest);
+  if (bytes > icons_.byteBound()) {
+    // Larger than the whole bound: held until the next icon is drawn.
+    uncached_ = std::move(icon);
+    return uncached_;
   }
-  icon.lastUse = ++clock_;
-  bytes_ += bytes;
-  icons_.push_back(std::move(icon));
+  CacheHash h;
+  h.mix(std::hash<std::string>{}(icon.name));
+  h.mix(sizeHash(icon.side, icon.scale));
+  return *icons_.keep(h.value, std::move(icon), bytes);
 }
 
 KeptApplicationIcon& ApplicationIconStore::icon(const std::string& name, double side, double scale) {
-  if (KeptApplicationIcon* kept = find(name, side, scale)) {
-    kept->lastUse = ++clock_;
-    return *kept;
-  }
-  keep(draw(name, side, scale));
-  return icons_.back();
+  if (KeptApplicationIcon* kept = find(name, side, scale)) return *kept;
+  return keep(draw(name, side, scale));
 }
 
 void ApplicationIconStore::prepareApplication(const std::string& name) {
@@ -370,7 +367,7 @@ void ApplicationIconStore::prepareApplication(const std::string& name) {
       if (side <= 0 || scale <= 0 || side * scale > kLargestPixels || find(name, side, scale)) continue;
       KeptApplicationIcon icon = draw(name, side, scale);
       ++drawnAhead_;
-      if (bytes_ + keptBytes(icon) > kByteLimit) return;
+      if (icons_.bytes() + keptBytes(icon) > icons_.byteBound()) return;
       keep(std::move(icon));
     }
 }
@@ -416,7 +413,7 @@ void ApplicationIconStore::prepare(const std::vector<double>& sides) {
 }
 
 ApplicationIconStatistics ApplicationIconStore::statistics() const {
-  return {icons_.size(), bytes_, kByteLimit, drawn_, drawnAhead_};
+  return {icons_.count(), icons_.bytes(), kByteLimit, drawn_, drawnAhead_};
 }
 
 }  // namespace quillmere::platform::ui

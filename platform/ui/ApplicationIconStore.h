@@ -14,6 +14,7 @@
 #include "platform/foundation/ObserverToken.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/BoundedCache.h"
 #include "platform/ui/PixelCompositor.h"
 #include "platform/ui/Font.h"
 
@@ -39,7 +40,6 @@ struct KeptApplicationIcon {
   double margin{0};
   // Where `pixels` lie in the drawing with its margin, in device pixels.
   int left{0}, top{0};
-  std::uint64_t lastUse{0};
 };
 
 struct ApplicationIconStatistics {
@@ -100,7 +100,6 @@ class ApplicationIconStore {
     std::vector<std::array<int, 4>> boxRows;
     // Drawn (and measured) yet: a shading is drawn for the second icon of its side and scale.
     bool made{false};
-    std::uint64_t lastUse{0};
   };
   // A scale animation uses one shading a step, and each of its openings goes through the same steps: the
   // shadings of a grow-in's steps (and of the sides the program shows at rest) are kept for the next, within
@@ -122,16 +121,15 @@ class ApplicationIconStore {
   // alone: over them it leaves every pixel's alpha as the shading has it.
   static bool overOpaqueTile(const Shading& shading, const std::optional<Rect>& reach);
   static const std::vector<std::array<int, 4>>& boxRows(Shading& shading);
-  void keep(KeptApplicationIcon icon);
+  KeptApplicationIcon& keep(KeptApplicationIcon icon);
   void prepareApplication(const std::string& name);
   void prepareLater(const std::string& name);
   void scheduleAhead();
   void observe(Workspace& workspace);
 
-  std::vector<KeptApplicationIcon> icons_;
-  std::vector<Shading> shadings_;
-  std::size_t bytes_{0};
-  std::uint64_t clock_{0};
+  BoundedCache<KeptApplicationIcon> icons_{"application icons", kByteLimit};
+  BoundedCache<Shading> shadings_{"icon shadings", kShadingByteLimit, kShadingLimit};
+  KeptApplicationIcon uncached_;
   std::uint64_t drawn_{0}, drawnAhead_{0};
   std::vector<double> sides_;
   Workspace* observed_{nullptr};

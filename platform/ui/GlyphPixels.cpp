@@ -8,13 +8,13 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/ui/BoundedCache.h"
 #include "platform/ui/PixelCompositor.h"
 
 namespace quillmere::platform::ui {
@@ -119,31 +119,30 @@ struct FontReference {
   void operator()(cairo_scaled_font_t* f) const { cairo_scaled_font_destroy(f); }
 };
 
-// The kept glyphs, with a reference on each font they were made with so that no other font takes its
-// address while they are kept.
+// The kept glyphs, each with a reference on the font it was made with so that no other font takes its
+// address while it is kept.
 class GlyphMasks {
  public:
+  // The glyph's mask, made now where it is not kept. It stays where it is until a mask leaves the cache
+  // (`dropped` tells), as a later one may make it.
   const GlyphMask* find(cairo_scaled_font_t* font, double sx, double sy, unsigned long index) {
     const GlyphKey key{font, sx, sy, index};
-    if (auto it = masks_.find(key); it != masks_.end()) return &it->second;
-    if (!fonts_.count(font)) fonts_.emplace(font, std::unique_ptr<cairo_scaled_font_t, FontReference>(cairo_scaled_font_reference(font)));
-    return &masks_.emplace(key, make(font, sx, sy, index)).first->second;
+    const std::uint64_t hash = GlyphKeyHash{}(key);
+    if (Kept* kept = kept_.find(hash, [&](const Kept& k) { return k.key == key; })) return &kept->mask;
+    Kept made{key, std::unique_ptr<cairo_scaled_font_t, FontReference>(cairo_scaled_font_reference(font)), make(font, sx, sy, index)};
+    const std::size_t bytes = sizeof(Kept) + made.mask.mask.capacity();
+    return &kept_.keep(hash, std::move(made), bytes)->mask;
   }
 
-  // Starts over when full: asked before a layout's glyphs are placed, never while their masks are held
-  // (the masks a start over takes away would leave the places found before it pointing nowhere).
-  void makeRoom() {
-    if (masks_.size() < kLimit) return;
-    masks_.clear();
-    fonts_.clear();
-    ++generation_;
-  }
-
-  // Counts the clears: a mask's address stands for its glyph within one generation.
-  std::uint64_t generation() const { return generation_; }
+  // Counts the masks that left: a mask's address stands for its glyph within one generation.
+  std::uint64_t generation() const { return kept_.dropped(); }
 
  private:
-  static constexpr std::size_t kLimit = 8192;
+  struct Kept {
+    GlyphKey key;
+    std::unique_ptr<cairo_scaled_font_t, FontReference> font;
+    GlyphMask mask;
+  };
 
   // The glyph drawn by cairo in opaque white at a whole-pixel place onto transparent pixels, at the scale
   // the text is drawn at: each pixel is then its coverage in all four bytes.
@@ -220,9 +219,8 @@ class GlyphMasks {
     return false;
   }
 
-  std::uint64_t generation_{0};
-  std::unordered_map<GlyphKey, GlyphMask, GlyphKeyHash> masks_;
-  std::unordered_map<cairo_scaled_font_t*, std::unique_ptr<cairo_scaled_font_t, FontReference>> fonts_;
+  // Some eight thousand glyphs of the sizes the program shows.
+  BoundedCache<Kept> kept_{"glyph images", 4u << 20};
 };
 
 GlyphMasks& glyphMasks() {
@@ -292,22 +290,24 @@ const Collected& runsOf(PangoLayout* layout) {
     guint serial{0};
     Collected runs;
   };
-  constexpr std::size_t kPlaces = 1024;
-  // Made whole (its memory brought in) by the first text, which the program's start draws as it makes the
-  // common glyphs ready: no surface's first texts fault its pages in.
-  static std::vector<Kept> kept(kPlaces);
+  // Some thousand layouts, each counted with a kilobyte for the layout it holds.
+  constexpr std::size_t kLayoutBytes = 1024;
+  static BoundedCache<Kept> kept("text runs", 1300 * (sizeof(Kept) + kLayoutBytes));
   const guint serial = pango_layout_get_serial(layout);
   const auto address = reinterpret_cast<std::uintptr_t>(layout);
-  Kept& k = kept[((address >> 4) ^ (address >> 14)) % kPlaces];
-  if (k.layout.get() == layout && k.serial == serial) return k.runs;
-  if (k.layout.get() != layout) k.layout.reset(static_cast<PangoLayout*>(g_object_ref(layout)));
-  k.serial = serial;
-  k.runs.clear();
+  const std::uint64_t hash = (address >> 4) * 0x9e3779b97f4a7c15ull;
+  Kept* k = kept.find(hash, [&](const Kept& k) { return k.layout.get() == layout; });
+  if (k && k->serial == serial) return k->runs;
+  Kept fresh;
+  fresh.layout.reset(static_cast<PangoLayout*>(g_object_ref(layout)));
+  if (!k) k = kept.keep(hash, std::move(fresh), sizeof(Kept) + kLayoutBytes);
+  k->serial = serial;
+  k->runs.clear();
   static PangoRenderer* const renderer = static_cast<PangoRenderer*>(g_object_new(collectorType(), nullptr));
-  reinterpret_cast<GlyphCollector*>(renderer)->collected = &k.runs;
+  reinterpret_cast<GlyphCollector*>(renderer)->collected = &k->runs;
   pango_renderer_draw_layout(renderer, layout, 0, 0);
   reinterpret_cast<GlyphCollector*>(renderer)->collected = nullptr;
-  return k.runs;
+  return k->runs;
 }
 
 // Each glyph cairo would draw for `layout` at the current point of `cr`, with its mask at the whole
@@ -335,7 +335,8 @@ bool placeGlyphs(cairo_t* cr, PangoLayout* layout, std::vector<Placed>& placed, 
   const bool translation = ctm.xx == 1 && ctm.yy == 1;
 
   GlyphMasks& masks = glyphMasks();
-  masks.makeRoom();
+  // A mask placed stays where it is while none leaves the cache.
+  const std::uint64_t generation = masks.generation();
   for (std::size_t r = 0; r < collected.count; ++r) {
     const Run& run = collected.at(r);
     if (!PANGO_IS_CAIRO_FONT(run.font)) return false;
@@ -386,7 +387,8 @@ bool placeGlyphs(cairo_t* cr, PangoLayout* layout, std::vector<Placed>& placed, 
     }
   }
 
-  return true;
+  // A mask made for a later glyph may have pushed out one placed before it.
+  return masks.generation() == generation;
 }
 
 }  // namespace
@@ -398,7 +400,6 @@ void prepareLayoutGlyphs(cairo_t* cr, PangoLayout* layout) {
 }
 
 bool showLayoutOnPixels(cairo_t* cr, PangoLayout* layout) {
-  constexpr std::size_t kLayoutMasksLimit = 512;
   if (!composesOnPixels() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   if (cairo_pattern_get_type(cairo_get_source(cr)) != CAIRO_PATTERN_TYPE_SOLID) return false;
   static std::vector<Placed> placed;
@@ -416,11 +417,20 @@ bool showLayoutOnPixels(cairo_t* cr, PangoLayout* layout) {
     right = std::max(right, p.x + p.glyph->width), bottom = std::max(bottom, p.y + p.glyph->height);
   }
   for (Placed& p : placed) p.x -= left, p.y -= top;
-  static std::unordered_map<const void*, LayoutMask> made;
-  if (made.size() >= kLayoutMasksLimit) made.clear();
-  LayoutMask& m = made[layout];
+  struct Made {
+    const void* layout;
+    LayoutMask mask;
+    std::size_t bytes() const { return sizeof(Made) + mask.bytes.capacity() + mask.glyphs.capacity() * sizeof(Placed); }
+  };
+  // Some five hundred texts' masks.
+  static BoundedCache<Made> made("text masks", 2u << 20);
+  const auto address = reinterpret_cast<std::uintptr_t>(layout);
+  const std::uint64_t hash = (address >> 4) * 0x9e3779b97f4a7c15ull;
+  Made* kept = made.find(hash, [&](const Made& k) { return k.layout == layout; });
   const std::uint64_t generation = glyphMasks().generation();
-  if (m.generation != generation || m.glyphs != placed) {
+  if (!kept || kept->mask.generation != generation || kept->mask.glyphs != placed) {
+    Made fresh{layout, {}};
+    LayoutMask& m = fresh.mask;
     m.generation = generation;
     m.glyphs = placed;
     m.meets = false;
@@ -428,17 +438,24 @@ bool showLayoutOnPixels(cairo_t* cr, PangoLayout* layout) {
     // Room for a glyph's padded row at the end of each.
     m.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, m.width + 16);
     m.bytes.assign(static_cast<std::size_t>(m.stride) * static_cast<std::size_t>(m.height), 0);
-    for (const Placed& p : placed) {
-      const GlyphMask& g = *p.glyph;
-      for (int y = 0; y < g.height; ++y) {
-        std::uint8_t* out = m.bytes.data() + static_cast<std::ptrdiff_t>(p.y + y) * m.stride + p.x;
-        if (!addApart(out, g.mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(g.stride), g.stride)) {
-          m.meets = true;
-          return false;
-        }
+    for (std::size_t i = 0; i < placed.size() && !m.meets; ++i) {
+      const GlyphMask& g = *placed[i].glyph;
+      for (int y = 0; y < g.height && !m.meets; ++y) {
+        std::uint8_t* out = m.bytes.data() + static_cast<std::ptrdiff_t>(placed[i].y + y) * m.stride + placed[i].x;
+        m.meets = !addApart(out, g.mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(g.stride), g.stride);
       }
     }
+    // Kept even where two glyphs meet, so that the text is left to cairo at once the next time.
+    if (m.meets) m.bytes = {};
+    const std::size_t bytes = fresh.bytes();
+    if (kept) {
+      *kept = std::move(fresh);
+      made.rekeep(kept, hash, bytes);
+    } else if (!(kept = made.keep(hash, std::move(fresh), bytes))) {
+      return false;
+    }
   }
+  LayoutMask& m = kept->mask;
   if (m.meets) return false;
   cairo_surface_t* mask = cairo_image_surface_create_for_data(m.bytes.data(), CAIRO_FORMAT_A8, m.width, m.height, m.stride);
   cairo_save(cr);

@@ -238,10 +238,11 @@ class GraphicsContext {
   // until endKeptDrawingOverBackdrop is kept, under the key set for the next layer and its place, with the
   // target's pixels it was drawn over. Drawn again with an equal key at the same place over the very same
   // pixels, the kept pixels are copied in and false is answered: draw nothing, and end as usual. The
-  // drawing must stay within `bounds`. Kept per thread, the last kKeptBackdropDrawings.
+  // drawing must stay within `bounds`. Kept per thread, within kKeptBackdropBytes, the least recently used
+  // leaving first.
   bool beginKeptDrawingOverBackdrop(const Rect& bounds);
   void endKeptDrawingOverBackdrop();
-  static constexpr std::size_t kKeptBackdropDrawings = 8;
+  static constexpr std::size_t kKeptBackdropBytes = 32u << 20;
 
  private:
   struct GState {

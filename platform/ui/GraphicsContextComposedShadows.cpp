@@ -3,6 +3,7 @@
 // target that held nothing under them, copied back in the same way; and drawings kept with the pixels they
 // were drawn over, copied back over the same pixels.
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/BoundedCache.h"
 #include "platform/ui/PixelCompositor.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
@@ -599,11 +600,13 @@ struct BackdropDrawing {
   std::shared_ptr<cairo_surface_t> backdrop, drawn;
 };
 
-// The calling thread's kept drawings, the most recent last.
-std::vector<BackdropDrawing>& backdropDrawings() {
-  thread_local std::vector<BackdropDrawing> drawings;
+// The calling thread's kept drawings, found by their size and then their placement and backdrop.
+BoundedCache<BackdropDrawing>& backdropDrawings() {
+  thread_local BoundedCache<BackdropDrawing> drawings("backdrop drawings", GraphicsContext::kKeptBackdropBytes);
   return drawings;
 }
+
+std::uint64_t sizeHash(int width, int height) { return static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height); }
 
 // Whether the target's pixels in the box are those of `pixels`.
 bool boxHolds(cairo_surface_t* target, cairo_surface_t* pixels, int x, int y, int width, int height) {
@@ -648,13 +651,12 @@ bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
   // The backdrop compared and copied is what the drawing would be drawn over.
   settleUnder({left, top, right, bottom});
   placement->width = width, placement->height = height;
-  std::vector<BackdropDrawing>& drawings = backdropDrawings();
-  for (auto it = drawings.begin(); it != drawings.end(); ++it) {
-    if (!it->placement->matches(*placement) || !boxHolds(target, it->backdrop.get(), left, top, width, height)) continue;
-    BackdropDrawing found = *it;
-    drawings.erase(it);
-    drawings.push_back(found);
-    copyBox(target, found.drawn.get(), left, top, width, height, true);
+  // Copied out, not bound: the match captures them.
+  const int x = left, y = top;
+  if (const BackdropDrawing* found = backdropDrawings().find(sizeHash(width, height), [&](const BackdropDrawing& d) {
+        return d.placement->matches(*placement) && boxHolds(target, d.backdrop.get(), x, y, width, height);
+      })) {
+    copyBox(target, found->drawn.get(), left, top, width, height, true);
     return false;
   }
   std::shared_ptr<cairo_surface_t> backdrop = boxSurface(width, height);
@@ -673,9 +675,10 @@ void GraphicsContext::endKeptDrawingOverBackdrop() {
   std::shared_ptr<cairo_surface_t> drawn = boxSurface(drawing.width, drawing.height);
   if (!drawn) return;
   copyBox(cairo_get_target(cr_), drawn.get(), drawing.x, drawing.y, drawing.width, drawing.height, false);
-  std::vector<BackdropDrawing>& drawings = backdropDrawings();
-  if (drawings.size() >= kKeptBackdropDrawings) drawings.erase(drawings.begin());
-  drawings.push_back({std::move(drawing.keep), std::move(drawing.backdrop), std::move(drawn)});
+  // The two boxes of pixels, backdrop and drawing.
+  const std::size_t bytes = sizeof(BackdropDrawing) + 8 * static_cast<std::size_t>(drawing.width) * static_cast<std::size_t>(drawing.height);
+  backdropDrawings().keep(sizeHash(drawing.width, drawing.height), {std::move(drawing.keep), std::move(drawing.backdrop), std::move(drawn)},
+                          bytes);
 }
 
 }  // namespace quillmere::platform::ui

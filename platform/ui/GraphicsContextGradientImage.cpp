@@ -5,6 +5,7 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 #include "platform/ui/PixelMemoryPool.h"
+#include "platform/ui/BoundedCache.h"
 
 #include <cairo.h>
 #if defined(__x86_64__)
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -73,6 +73,10 @@ class GradientColours {
     }
   }
   const std::vector<FixedStop>& stops() const { return stops_; }
+  static constexpr std::size_t kTableBytes = 65537 * sizeof(std::uint32_t);
+  std::size_t bytes() const {
+    return sizeof(*this) + kTableBytes + runStarts_.capacity() * sizeof(std::int64_t) + stops_.capacity() * sizeof(FixedStop);
+  }
 
   // A place cut to the table's: below 0 is -1, and past the end is the end.
   static std::int64_t key(std::int64_t at) { return at < 0 ? -1 : std::min<std::int64_t>(at, 65536); }
@@ -221,15 +225,17 @@ int lastHolding(int first, int last, int guess, const Holds& holds) {
 
 // The tables of the last few gradients drawn: a window draws the same few washes over and over.
 const GradientColours& coloursFor(std::vector<FixedStop> stops) {
-  thread_local std::list<GradientColours> kept;
-  for (auto it = kept.begin(); it != kept.end(); ++it)
-    if (it->stops() == stops) {
-      kept.splice(kept.begin(), kept, it);
-      return kept.front();
-    }
-  kept.emplace_front(std::move(stops));
-  if (kept.size() > 4) kept.pop_back();
-  return kept.front();
+  // Four tables, of some 260 KB each.
+  thread_local BoundedCache<GradientColours> kept("gradient colours", 4 * GradientColours::kTableBytes + (64u << 10));
+  CacheHash h;
+  for (const FixedStop& f : stops) {
+    h.mix(static_cast<std::uint64_t>(f.x));
+    h.mix(static_cast<std::uint64_t>(f.a) << 48 | static_cast<std::uint64_t>(f.r) << 32 | static_cast<std::uint64_t>(f.g) << 16 | f.b);
+  }
+  if (const GradientColours* found = kept.find(h.value, [&](const GradientColours& c) { return c.stops() == stops; })) return *found;
+  GradientColours made(std::move(stops));
+  const std::size_t bytes = made.bytes();
+  return *kept.keep(h.value, std::move(made), bytes);
 }
 
 // The stops as the pattern holds them: in order of place (equal places in the order given). None for

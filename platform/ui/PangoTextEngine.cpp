@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/ui/BoundedCache.h"
 #include "platform/ui/GlyphPixels.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
@@ -135,9 +133,10 @@ class PangoTextEngine final : public TextEngine {
         lastMetrics_->first.italic == font.isItalic() && lastMetrics_->first.family == family)
       return lastMetrics_->second;
     MetricsKey key{family, weight, font.isItalic(), font.pointSize()};
-    if (auto it = metrics_.find(key); it != metrics_.end()) {
-      lastMetrics_.emplace(key, it->second);
-      return it->second;
+    const std::uint64_t hash = metricsHash(key);
+    if (const KeptMetrics* kept = metrics_.find(hash, [&](const KeptMetrics& k) { return k.key == key; })) {
+      lastMetrics_.emplace(key, kept->metrics);
+      return kept->metrics;
     }
     auto* ctx = static_cast<PangoContext*>(context_.get());
     PangoFontDescription* d = describe(font, 1);
@@ -150,10 +149,9 @@ class PangoTextEngine final : public TextEngine {
     out.xHeight = out.ascent * 0.55;
     pango_font_metrics_unref(m);
     pango_font_description_free(d);
-    // Text shrunk to fit asks at many sizes: the kept metrics start over rather than grow without end.
-    if (metrics_.size() >= kMetricsLimit) metrics_.clear();
+    // Text shrunk to fit asks at many sizes: the kept metrics are bounded rather than grow without end.
     lastMetrics_.emplace(key, out);
-    metrics_.emplace(std::move(key), out);
+    metrics_.keep(hash, KeptMetrics{std::move(key), out}, sizeof(KeptMetrics));
     return out;
   }
 
@@ -280,7 +278,7 @@ class PangoTextEngine final : public TextEngine {
   }
 
   TextCacheStatistics cacheStatistics() const override {
-    return {cache_.size(), cacheBytes_, kCacheByteLimit, layoutsMade_, bytesLaidOut_};
+    return {cache_.count(), cache_.bytes(), kCacheByteLimit, layoutsMade_, bytesLaidOut_};
   }
 
   PangoLayout* makeLayout(const std::string& text, const TextAttributes& a, std::optional<double> width, int maxLines,
@@ -398,10 +396,7 @@ class PangoTextEngine final : public TextEngine {
     std::string storage;
     const std::string& text = bounded(whole, a.lineLimit, storage);
     const KeyParts parts = shortcuts_ ? partsFor(text, a, width, height) : KeyParts{a.lineLimit, width ? *width : -1, height ? *height : -1};
-    if (auto it = cache_.find(CacheKeyView{text, &a, parts}); it != cache_.end()) {
-      lru_.splice(lru_.begin(), lru_, it->second.position);
-      return it->second.layout;
-    }
+    if (const TextLayout* found = find(CacheKeyView{text, &a, parts})) return *found;
     CacheKey key = keyOf(text, a, parts);
     if (shortcuts_ && !width && key != keyFor(text, a, std::nullopt, std::nullopt)) {
       // With no width pango makes the same lines whatever the height: the height only decides how many of
@@ -466,14 +461,22 @@ class PangoTextEngine final : public TextEngine {
     return key;
   }
 
+  const TextLayout* find(const CacheKeyView& view) {
+    const Kept* kept = cache_.find(CacheKeyHash{}(view), [&](const Kept& k) { return CacheKeyEqual{}(view, k.key); });
+    return kept ? &kept->layout : nullptr;
+  }
+
   const TextLayout& keep(CacheKey key, const std::string& text, TextLayout l) {
     // Bounded by count and by bytes: a long text typed character by character must not keep a layout of
     // every state it went through.
     const std::size_t cost = costOf(text, l);
-    while (!lru_.empty() && (cache_.size() >= kCacheEntryLimit || cacheBytes_ + cost > kCacheByteLimit)) evictOldest();
-    lru_.push_front(key);
-    cacheBytes_ += cost;
-    return cache_.emplace(std::move(key), Cached{std::move(l), lru_.begin(), cost}).first->second.layout;
+    if (cost > cache_.byteBound()) {
+      // Larger than the whole bound: held until the next layout is made.
+      uncached_ = std::move(l);
+      return uncached_;
+    }
+    const std::uint64_t hash = CacheKeyHash{}(key);
+    return cache_.keep(hash, Kept{std::move(key), std::move(l)}, cost)->layout;
   }
 
   // A single line that fits the proposed width lays out as with no width at all when it starts at the
@@ -491,9 +494,8 @@ class PangoTextEngine final : public TextEngine {
     if (text.size() <= kNaturalFirstBytes) {
       natural = &kept(text, a, std::nullopt, std::nullopt);
     } else {
-      auto it = cache_.find(CacheKeyView{text, &a, partsFor(text, a, std::nullopt, std::nullopt)});
-      if (it == cache_.end()) return nullptr;
-      natural = &it->second.layout;
+      natural = find(CacheKeyView{text, &a, partsFor(text, a, std::nullopt, std::nullopt)});
+      if (!natural) return nullptr;
     }
     if (!natural->handle || natural->lineCount != 1 || natural->truncated || natural->size.width > *width) return nullptr;
     PangoLayoutLine* line = pango_layout_get_line_readonly(static_cast<PangoLayout*>(natural->handle.get()), 0);
@@ -529,9 +531,9 @@ class PangoTextEngine final : public TextEngine {
   // text keeps its own text as the line's.
   TextLayout markAlone(const std::string& text, const CacheKey& key) {
     CacheKey shared{std::string(), key.attributes, key.width, -1};
-    auto it = markLines_.find(shared);
-    if (it != markLines_.end()) {
-      TextLayout l = it->second;
+    const std::uint64_t hash = CacheKeyHash{}(shared);
+    if (const KeptMarkLine* kept = markLines_.find(hash, [&](const KeptMarkLine& k) { return k.key == shared; })) {
+      TextLayout l = kept->line;
       l.lines = {trimmedLine(text)};
       return l;
     }
@@ -539,8 +541,7 @@ class PangoTextEngine final : public TextEngine {
     ++layoutsMade_;
     bytesLaidOut_ += text.size();
     if (l.lineCount == 1 && l.truncated && l.lines.size() == 1 && l.lines[0] == trimmedLine(text)) {
-      if (markLines_.size() >= kMarkLinesLimit) markLines_.clear();
-      markLines_.emplace(std::move(shared), l);
+      markLines_.keep(hash, KeptMarkLine{std::move(shared), l}, sizeof(KeptMarkLine) + costOf({}, l));
     }
     return l;
   }
@@ -598,14 +599,13 @@ class PangoTextEngine final : public TextEngine {
     int weight;
     bool italic;
     double size;
-    friend auto operator<=>(const MetricsKey&, const MetricsKey&) = default;
+    friend bool operator==(const MetricsKey&, const MetricsKey&) = default;
   };
   static constexpr std::size_t kCacheByteLimit = 32u << 20;
 
-  struct Cached {
+  struct Kept {
+    CacheKey key;
     TextLayout layout;
-    std::list<CacheKey>::iterator position;
-    std::size_t cost{0};
   };
 
   // What a kept layout holds: the key's text and the layout's own copy, the shown lines, pango's glyph
@@ -614,15 +614,6 @@ class PangoTextEngine final : public TextEngine {
     std::size_t lines = 0;
     for (const auto& s : l.lines) lines += s.size();
     return 2048 + 2 * text.size() + lines + 40 * text.size();
-  }
-
-  void evictOldest() {
-    auto it = cache_.find(lru_.back());
-    if (it != cache_.end()) {
-      cacheBytes_ -= it->second.cost;
-      cache_.erase(it);
-    }
-    lru_.pop_back();
   }
 
   const bool shortcuts_;
@@ -637,13 +628,27 @@ class PangoTextEngine final : public TextEngine {
     friend bool operator==(const FaceKey&, const FaceKey&) = default;
   };
   std::vector<FaceKey> trackedFaces_;
-  std::map<MetricsKey, FontMetrics> metrics_;
+  struct KeptMetrics {
+    MetricsKey key;
+    FontMetrics metrics;
+  };
+  static std::uint64_t metricsHash(const MetricsKey& key) {
+    CacheHash h;
+    h.mix(std::hash<std::string>{}(key.family));
+    h.mix(static_cast<std::uint64_t>(key.weight) << 1 | (key.italic ? 1 : 0));
+    h.mixBits(key.size);
+    return h.value;
+  }
+  BoundedCache<KeptMetrics> metrics_{"font metrics", kMetricsLimit * sizeof(KeptMetrics)};
   std::optional<std::pair<MetricsKey, FontMetrics>> lastMetrics_;
-  std::list<CacheKey> lru_;
-  std::unordered_map<CacheKey, Cached, CacheKeyHash, CacheKeyEqual> cache_;
+  BoundedCache<Kept> cache_{"text layouts", kCacheByteLimit, kCacheEntryLimit};
+  TextLayout uncached_;
   // The lines that show the truncation mark alone, by attributes and width (no text).
-  std::unordered_map<CacheKey, TextLayout, CacheKeyHash> markLines_;
-  std::size_t cacheBytes_{0};
+  struct KeptMarkLine {
+    CacheKey key;
+    TextLayout line;
+  };
+  BoundedCache<KeptMarkLine> markLines_{"truncation mark lines", kMarkLinesLimit * (sizeof(KeptMarkLine) + 2048), kMarkLinesLimit};
   // The common fonts still to load, from the next one on; emptied once all are in.
   std::vector<Font> commonFonts_;
   std::size_t nextCommonFont_{0};

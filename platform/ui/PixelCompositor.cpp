@@ -1,4 +1,6 @@
 #include "platform/ui/PixelCompositor.h"
+
+#include "platform/ui/BoundedCache.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
@@ -318,11 +320,13 @@ std::uint32_t solidPixel(cairo_pattern_t* source) {
     double rgba[4];
     std::uint32_t pixel;
   };
-  thread_local std::vector<Known> known;
+  // A window's few colours.
+  thread_local BoundedCache<Known> known("solid pixels", 16 * sizeof(Known));
   double rgba[4];
   cairo_pattern_get_rgba(source, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
-  for (const Known& k : known)
-    if (std::equal(rgba, rgba + 4, k.rgba)) return k.pixel;
+  CacheHash h;
+  for (const double c : rgba) h.mixBits(c);
+  if (const Known* k = known.find(h.value, [&](const Known& k) { return std::equal(rgba, rgba + 4, k.rgba); })) return k->pixel;
   cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(probe);
   cairo_set_source(cr, source);
@@ -331,9 +335,7 @@ std::uint32_t solidPixel(cairo_pattern_t* source) {
   cairo_surface_flush(probe);
   const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(probe));
   cairo_surface_destroy(probe);
-  constexpr std::size_t kKept = 16;
-  if (known.size() >= kKept) known.erase(known.begin());
-  known.push_back({{rgba[0], rgba[1], rgba[2], rgba[3]}, pixel});
+  known.keep(h.value, Known{{rgba[0], rgba[1], rgba[2], rgba[3]}, pixel}, sizeof(Known));
   return pixel;
 }
 
@@ -578,9 +580,11 @@ std::uint8_t fadedStrength(double alpha) {
     double alpha;
     std::uint8_t strength;
   };
-  thread_local std::vector<Known> known;
-  for (const Known& k : known)
-    if (k.alpha == alpha) return k.strength;
+  // A fade's few dozen steps.
+  thread_local BoundedCache<Known> known("fade strengths", 64 * sizeof(Known));
+  CacheHash h;
+  h.mixBits(alpha);
+  if (const Known* k = known.find(h.value, [&](const Known& k) { return k.alpha == alpha; })) return k->strength;
   constexpr int kWidth = 8;
   cairo_surface_t* white = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 1);
   cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 1);
@@ -595,9 +599,7 @@ std::uint8_t fadedStrength(double alpha) {
   const std::uint8_t strength = static_cast<std::uint8_t>(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(probe))[0] >> 24);
   cairo_surface_destroy(probe);
   cairo_surface_destroy(white);
-  constexpr std::size_t kKept = 64;
-  if (known.size() >= kKept) known.erase(known.begin());
-  known.push_back({alpha, strength});
+  known.keep(h.value, Known{alpha, strength}, sizeof(Known));
   return strength;
 }
 

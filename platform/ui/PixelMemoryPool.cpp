@@ -1,5 +1,6 @@
 #include "platform/ui/PixelMemoryPool.h"
 
+#include "platform/ui/BoundedCache.h"
 #include "platform/ui/MemoryAtRest.h"
 
 #include <cairo.h>
@@ -178,52 +179,38 @@ constexpr std::size_t kTrimThreshold = 16u << 20;
 }  // namespace
 
 struct PixelMemoryPool::State {
-  explicit State(std::size_t limit) : byteLimit(limit) {}
+  explicit State(std::size_t limit) : kept("pixel memory", limit, kMaximumBuffers) { kept.emptyAtNextUseAfterReset(); }
 
-  // The kept buffer of at least `bytes` and not much more that serves them, or the end. Under the lock.
-  std::vector<Buffer>::iterator fitting(std::size_t bytes) {
-    auto best = kept.end();
-    for (auto it = kept.begin(); it != kept.end(); ++it)
-      if (it->size() >= bytes && it->size() <= 2 * bytes && (best == kept.end() || it->size() < best->size())) best = it;
+  // The kept buffer of at least `bytes` and not much more that serves them, or null. Under the lock.
+  Buffer* fitting(std::size_t bytes) {
+    Buffer* best = nullptr;
+    kept.forEach([&](Buffer& b) {
+      if (b.size() >= bytes && b.size() <= 2 * bytes && (!best || b.size() < best->size())) best = &b;
+    });
     return best;
   }
 
   // A kept buffer of at least `bytes` and not much more, or none.
   Buffer take(std::size_t bytes) {
     const std::lock_guard lock(mutex);
-    const auto best = fitting(bytes);
-    if (best == kept.end()) return {};
-    Buffer found = std::move(*best);
-    kept.erase(best);
-    total -= found.size();
-    return found;
+    Buffer* best = fitting(bytes);
+    return best ? kept.take(best) : Buffer{};
   }
 
   void giveBack(Buffer buffer) {
     {
-      // Memory let go goes back to the kernel after the lock is left.
+      // Memory let go goes back to the kernel after the lock is left; the least recently released first.
       std::vector<Buffer> dropped;
       const std::lock_guard lock(mutex);
-      if (buffer.size() > byteLimit) {
-        dropped.push_back(std::move(buffer));
-      } else {
-        // The oldest goes first.
-        while (!kept.empty() && (kept.size() >= kMaximumBuffers || total + buffer.size() > byteLimit)) {
-          total -= kept.front().size();
-          dropped.push_back(std::move(kept.front()));
-          kept.erase(kept.begin());
-        }
-        total += buffer.size();
-        kept.push_back(std::move(buffer));
-      }
+      const std::size_t size = buffer.size();
+      kept.keep(0, std::move(buffer), size, &dropped);
     }
     MemoryAtRest::memoryLetGo();
   }
 
-  std::size_t byteLimit;
   std::mutex mutex;
-  std::vector<Buffer> kept;  // the most recently released last
-  std::size_t total{0};
+  // Released buffers, found by their size alone.
+  BoundedCache<Buffer> kept;
 };
 
 // What a pooled surface holds in its user data: its memory and the pool it goes back to.
@@ -336,7 +323,7 @@ bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {
   if (stride <= 0 || height <= 0) return false;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
   const std::lock_guard lock(state_->mutex);
-  return bytes >= kSmallestPooled && state_->fitting(bytes) != state_->kept.end();
+  return bytes >= kSmallestPooled && state_->fitting(bytes);
 }
 
 namespace {
@@ -541,19 +528,20 @@ void PixelMemoryPool::tuneAllocator() {
 
 std::size_t PixelMemoryPool::count() const {
   const std::lock_guard lock(state_->mutex);
-  return state_->kept.size();
+  return state_->kept.count();
 }
 
 std::size_t PixelMemoryPool::bytes() const {
   const std::lock_guard lock(state_->mutex);
-  return state_->total;
+  return state_->kept.bytes();
 }
 
 void PixelMemoryPool::removeAll() {
+  // Let go of after the lock is left.
   std::vector<Buffer> dropped;
   const std::lock_guard lock(state_->mutex);
-  dropped.swap(state_->kept);
-  state_->total = 0;
+  state_->kept.forEach([&](Buffer& b) { dropped.push_back(std::move(b)); });
+  state_->kept.clear();
 }
 
 }  // namespace quillmere::platform::ui

@@ -1,6 +1,5 @@
 #include "platform/ui/ShadowMaskCache.h"
 
-#include "platform/foundation/SharedStateResets.h"
 #include "platform/ui/MemoryAtRest.h"
 
 #include "platform/ui/PixelMemoryPool.h"
@@ -22,10 +21,9 @@ struct SurfaceDeleter {
 
 ShadowMaskCache& ShadowMaskCache::current() {
   thread_local ShadowMaskCache cache;
-  // The main thread's cache outlives a run and holds its masks while the program rests; the resets find it
-  // again rather than keeping its address.
+  // The main thread's cache holds its masks while the program rests; the rest finds it again rather than
+  // keeping its address. Its instances register their reset themselves.
   static const bool registered = [] {
-    SharedStateResets::add("ShadowMaskCache", [] { ShadowMaskCache::current().removeAll(); });
     MemoryAtRest::add("ShadowMaskCache", [] { ShadowMaskCache::current().removeAll(); });
     return true;
   }();
@@ -91,24 +89,19 @@ bool ShadowMaskCache::samePixels(cairo_surface_t* mask, const std::vector<std::u
 
 std::shared_ptr<cairo_surface_t> ShadowMaskCache::find(const Source& source, std::uint64_t hash) {
   const int sw = cairo_image_surface_get_width(source.mask), sh = cairo_image_surface_get_height(source.mask);
-  for (Entry& e : entries_) {
-    if (e.hash != hash || e.sourceWidth != sw || e.sourceHeight != sh || e.sigma != source.sigma ||
-        e.factor != source.factor || e.width != source.width || e.height != source.height || e.leftOut != source.leftOut ||
-        !samePixels(source.mask, e.pixels))
-      continue;
-    e.lastUse = ++clock_;
-    return e.finished;
-  }
-  return nullptr;
+  const Entry* e = entries_.find(hash, [&](const Entry& e) {
+    return e.sourceWidth == sw && e.sourceHeight == sh && e.sigma == source.sigma && e.factor == source.factor && e.width == source.width &&
+           e.height == source.height && e.leftOut == source.leftOut && samePixels(source.mask, e.pixels);
+  });
+  return e ? e->finished : nullptr;
 }
 
 ShadowMaskCache::Entry* ShadowMaskCache::lastLike(const Source& source) {
   const int sw = cairo_image_surface_get_width(source.mask), sh = cairo_image_surface_get_height(source.mask);
-  Entry* like = nullptr;
-  for (Entry& e : entries_)
-    if (e.sourceWidth == sw && e.sourceHeight == sh && e.sigma == source.sigma && e.factor == source.factor && e.width == source.width &&
-        e.height == source.height && e.leftOut == source.leftOut && (!like || e.lastUse > like->lastUse))
-      like = &e;
+  Entry* like = entries_.findRecent([&](const Entry& e) {
+    return e.sourceWidth == sw && e.sourceHeight == sh && e.sigma == source.sigma && e.factor == source.factor && e.width == source.width &&
+           e.height == source.height && e.leftOut == source.leftOut;
+  });
   if (!like || like->finished.use_count() != 1 || cairo_surface_get_reference_count(like->finished.get()) != 1) return nullptr;
   return like;
 }
@@ -135,7 +128,6 @@ std::shared_ptr<cairo_surface_t> ShadowMaskCache::insert(const Source& source, s
                                                           std::vector<std::uint8_t> pixels, cairo_surface_t* finished) {
   std::shared_ptr<cairo_surface_t> kept(finished, SurfaceDeleter{});
   Entry e;
-  e.hash = hash;
   e.sourceWidth = cairo_image_surface_get_width(source.mask);
   e.sourceHeight = cairo_image_surface_get_height(source.mask);
   e.sigma = source.sigma;
@@ -145,23 +137,10 @@ std::shared_ptr<cairo_surface_t> ShadowMaskCache::insert(const Source& source, s
   e.leftOut = source.leftOut;
   e.pixels = std::move(pixels);
   e.finished = kept;
-  e.lastUse = ++clock_;
   // A mask larger than the whole budget is used once and not kept.
-  if (e.bytes() > byteLimit_) return kept;
-  while (bytes_ + e.bytes() > byteLimit_ && !entries_.empty()) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                   [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-    bytes_ -= oldest->bytes();
-    entries_.erase(oldest);
-  }
-  bytes_ += e.bytes();
-  entries_.push_back(std::move(e));
+  const std::size_t bytes = e.bytes();
+  entries_.keep(hash, std::move(e), bytes);
   return kept;
-}
-
-void ShadowMaskCache::removeAll() {
-  entries_.clear();
-  bytes_ = 0;
 }
 
 }  // namespace quillmere::platform::ui

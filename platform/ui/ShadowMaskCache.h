@@ -1,8 +1,10 @@
 // ShadowMaskCache: finished shadow masks (blurred and at device size) of the drawings that cast them, so
 // that a shape drawn again with the same shadow, such as a grid of like cards or the next show of a panel,
 // skips the blur. A mask is found by its unblurred pixels, compared whole, and the blur's parameters.
-// Per thread; bounded by bytes, the least recently used mask leaves first.
+// Per thread; a bounded cache (BoundedCache) of bytes, the least recently used mask leaving first.
 #pragma once
+
+#include "platform/ui/BoundedCache.h"
 
 #include <array>
 #include <cstddef>
@@ -30,7 +32,7 @@ class ShadowMaskCache {
     std::array<int, 4> leftOut{};
   };
 
-  explicit ShadowMaskCache(std::size_t byteLimit = kDefaultByteLimit) : byteLimit_(byteLimit) {}
+  explicit ShadowMaskCache(std::size_t byteLimit = kDefaultByteLimit) : entries_("shadow masks", byteLimit) {}
 
   // The calling thread's cache.
   static ShadowMaskCache& current();
@@ -55,23 +57,21 @@ class ShadowMaskCache {
     std::vector<std::uint8_t> pixels = packedPixels(source.mask);
     if (Entry* like = mayRefinish ? lastLike(source) : nullptr)
       if (const auto box = changedBox(like->pixels, pixels, like->sourceWidth); box && refinish(source.mask, like->finished.get(), *box)) {
-        like->hash = hash;
         like->pixels = std::move(pixels);
-        like->lastUse = ++clock_;
+        entries_.rekeep(like, hash, like->bytes());
         return like->finished;
       }
     return insert(source, hash, std::move(pixels), finish(source.mask));
   }
 
-  std::size_t count() const { return entries_.size(); }
-  std::size_t bytes() const { return bytes_; }
-  void removeAll();
+  std::size_t count() const { return entries_.count(); }
+  std::size_t bytes() const { return entries_.bytes(); }
+  void removeAll() { entries_.clear(); }
 
   static constexpr std::size_t kDefaultByteLimit = 16u << 20;
 
  private:
   struct Entry {
-    std::uint64_t hash{0};
     int sourceWidth{0}, sourceHeight{0};
     double sigma{0};
     int factor{1};
@@ -79,7 +79,6 @@ class ShadowMaskCache {
     std::array<int, 4> leftOut{};
     std::vector<std::uint8_t> pixels;
     std::shared_ptr<cairo_surface_t> finished;
-    std::uint64_t lastUse{0};
     std::size_t bytes() const;
   };
 
@@ -95,10 +94,7 @@ class ShadowMaskCache {
   std::shared_ptr<cairo_surface_t> insert(const Source& source, std::uint64_t hash, std::vector<std::uint8_t> pixels,
                                           cairo_surface_t* finished);
 
-  std::size_t byteLimit_;
-  std::size_t bytes_{0};
-  std::uint64_t clock_{0};
-  std::vector<Entry> entries_;
+  BoundedCache<Entry> entries_;
 };
 
 }  // namespace quillmere::platform::ui
