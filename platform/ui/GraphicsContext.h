@@ -80,16 +80,8 @@ class GraphicsContext {
   GraphicsContext(const GraphicsContext&) = delete;
   GraphicsContext& operator=(const GraphicsContext&) = delete;
 
-  // Works out ahead the colours a concentric gradient's fills take from `gradient` in `appearance`, kept
-  // with the last few gradients drawn, as a surface's first fill of it would (main thread).
-  static void prepareConcentricGradient(const Gradient& gradient, Appearance appearance);
-
   Appearance appearance() const { return appearance_; }
   void setAppearance(Appearance a) { appearance_ = a; }
-  // Whether a small stroke that is the first drawing of a layer keeps its cover, found by an equal stroke
-  // drawn later in any context (drawing made ahead for a surface's first opening asks for it); off, it
-  // only takes a cover kept before.
-  void setKeepsStrokeCovers(bool keeps) { keepsStrokeCovers_ = keeps; }
   double displayScale() const { return scale_; }
   // How many device pixels a user-space point spans, over the display scale: above 1 under a scale
   // effect. Blurs and shadow reaches are set in device terms and do not grow with it.
@@ -493,7 +485,6 @@ class GraphicsContext {
   mutable UniformBox uniform_{};
   // What of the uniform box `was` a stroke of `p` that reaches `reach` (user space) from it leaves alone.
   void keepUniformBoxBeside(const UniformBox& was, const Path& p, double reach);
-  bool keepsStrokeCovers_{false};
   mutable struct _cairo_surface* unset_{nullptr};
   mutable cairo_region_t* unsetRegion_{nullptr};  // the device pixels of unset_ still unset
   std::uint32_t unsetPixel_{0};  // what the unset pixels start as (premultiplied ARGB)

@@ -256,8 +256,6 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
 }
 
 void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle& style) {
-  // Drawn plainly (no fade, no shadow), the stroke is the first drawing of a group cairo knows clear.
-  const cairo_surface_t* clear = gs_.alpha >= 1 && !gs_.shadowColor ? clearGroup_ : nullptr;
   const UniformBox uniform = uniform_;
   beforeWritingTarget();
   if (p.isEmpty() || color.alpha <= 0 || style.lineWidth <= 0) {
@@ -280,11 +278,7 @@ void GraphicsContext::stroke(const Path& p, const RGBA& color, const StrokeStyle
       applyLine();
       const bool dashed = !gs_.line.dash.empty();
       const std::optional<Rect> clip = rectClipInEffect();
-      // Straight into the layer's group begun last, which nothing has been drawn into yet.
-      const bool overClear = clear && cairo_get_group_target(cr_) == clear;
-      if (!strokeAroundInside(cr_, p, reach, dashed, clip, &color, strokePath) &&
-          !(overClear && strokeOverClearThroughKeptCover(cr_, p, reach, dashed, clip, color, keepsStrokeCovers_)))
-        strokePath();
+      if (!strokeAroundInside(cr_, p, reach, dashed, clip, &color, strokePath)) strokePath();
     }, nullptr, nullptr, &marks);
   });
   keepUniformBoxBeside(uniform, p, reach);

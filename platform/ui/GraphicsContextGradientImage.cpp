@@ -261,11 +261,6 @@ std::vector<FixedStop> drawnStops(const Gradient& gradient, Appearance appearanc
 
 }  // namespace
 
-void GraphicsContext::prepareConcentricGradient(const Gradient& gradient, Appearance appearance) {
-  if (gradient.stops.size() < 2) return;
-  if (std::vector<FixedStop> stops = drawnStops(gradient, appearance); !stops.empty()) (void)coloursFor(std::move(stops));
-}
-
 bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
                                 const Rect& reach, GradientImagePlace* placed) {
   if (!(g.endRadius > g.startRadius) || g.startRadius < 0 || !(g.semiAxes.width > 0) || !(g.semiAxes.height > 0) ||

@@ -18,7 +18,7 @@ const std::vector<Unbounded> kNoCaches = {
     // The program's own state, reset where the program run ends, not kept drawings.
     {"platform/ui/Accessibility.cpp", "list", "the announcements made, which a run reads"},
     {"platform/ui/Accessibility.cpp", "cursor", "where VoiceOver's cursor is"},
-    {"platform/ui/Core.cpp", "kinds", "the identity of each named kind of view, which must last as long as the process"},
+    {"platform/ui/View.cpp", "kinds", "the identity of each named kind of view, which must last as long as the process"},
     {"platform/ui/DraggingSession.cpp", "slot", "the drag under way"},
     {"platform/ui/DraggingSession.cpp", "handler", "the program's drop handler"},
     {"platform/ui/EventDelivery.cpp", "type", "the type of the event under delivery"},

@@ -33,9 +33,6 @@ double strokeReach(const StrokeStyle& style, const Path& path);
 // A large closed curved outline's stroke drawn in bands around the inside it leaves untouched.
 bool strokeAroundInside(cairo_t* cr, const Path& path, double reach, bool dashed, const std::optional<Rect>& clip, const RGBA* colour,
                         const std::function<void()>& stroke);
-// A small stroke onto a group cairo knows clear, through its cover kept (or kept now, where `keeps`).
-bool strokeOverClearThroughKeptCover(cairo_t* cr, const Path& path, double reach, bool dashed, const std::optional<Rect>& clip,
-                                     const RGBA& colour, bool keeps);
 
 // The fewest pixels a translucent fill's band between its sides holds for it to be composed apart, and
 // the fewest for a fill kept over its backdrop drawn for the first time.
