@@ -104,8 +104,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       lastPointer_ = at;
       pr.reset();
       pr.down = true;
-      pr.button = event.button;
-      pr.start = pr.last = at;
+      pr.start = at;
       pr.startTime = now();
       pr.clickCount = event.clickCount;
       // One hit test for the whole sequence.
@@ -151,7 +150,6 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
     case MouseEvent::Type::dragged: {
       if (!pr.down) return false;
       lastPointer_ = at;
-      pr.last = at;
       if (const auto taken = toCapturedView(pr)) return *taken;
       pr.gestures.dragged(sampleOf(pr));
       return true;

@@ -18,9 +18,7 @@ struct ViewHost::Press {
   using NodeSerial = uint64_t;
 
   bool down{false};
-  MouseButton button{MouseButton::left};
   Point start;
-  Point last;
   Duration startTime{0};
   int clickCount{1};
   bool hit{false};                // the press landed on a view
