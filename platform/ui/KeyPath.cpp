@@ -89,14 +89,38 @@ PressTarget* shortcutTarget(ShortcutNode* s) {
   return nullptr;
 }
 
-bool triggerShortcut(Node* root, const KeyEvent& e) {
+// Whether the user sees the node: nothing above it hidden or on its way out.
+bool isShown(const Node* n) {
+  for (; n; n = n->parent())
+    if (n->isHidden() || n->isRemoving()) return false;
+  return true;
+}
+
+// Whether `a` comes before `b` in the tree (its path from the root sorts first).
+bool precedesInTree(const Node* a, const Node* b) {
+  std::vector<const Node*> pa, pb;
+  for (const Node* n = a; n; n = n->parent()) pa.push_back(n);
+  for (const Node* n = b; n; n = n->parent()) pb.push_back(n);
+  auto ia = pa.rbegin(), ib = pb.rbegin();
+  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
+  if (ia == pa.rend() || ib == pb.rend()) return ia == pa.rend() && ib != pb.rend();
+  // Siblings under the last common node: the one listed first.
+  for (const auto& c : (*ia)->parent()->children()) {
+    if (c.get() == *ia) return true;
+    if (c.get() == *ib) return false;
+  }
+  return false;
+}
+
+// Presses the first button, in tree order, whose keyboard shortcut the key is: the host's registered
+// shortcut views, not a walk of its tree.
+bool triggerShortcut(ViewHost& host, const KeyEvent& e) {
   std::vector<ShortcutNode*> found;
-  std::function<void(Node*)> scan = [&](Node* n) {
-    if (!n || n->isHidden() || n->isRemoving()) return;
-    if (auto* s = dynamic_cast<ShortcutNode*>(n); s && s->params().shortcut.matches(e)) found.push_back(s);
-    for (const auto& c : n->children()) scan(c.get());
-  };
-  scan(root);
+  for (Node* n : host.keyboardShortcutNodes()) {
+    auto* s = static_cast<ShortcutNode*>(n);
+    if (s->params().shortcut.matches(e) && isShown(s)) found.push_back(s);
+  }
+  if (found.size() > 1) std::stable_sort(found.begin(), found.end(), precedesInTree);
   for (ShortcutNode* s : found) {
     if (!s->isEnabled()) continue;
     PressTarget* pt = shortcutTarget(s);
@@ -112,7 +136,7 @@ bool triggerShortcut(Node* root, const KeyEvent& e) {
 // The represented views the tree shows answer for their own buttons' key equivalents (an editor's Save and
 // Cancel), whatever holds the focus.
 bool offerToRepresentedView(Node* n, const KeyEvent& event) {
-  if (!n || n->isHidden() || n->isRemoving()) return false;
+  if (!n || n->isHidden() || n->isRemoving() || !n->subtreeHas(Node::kRepresentedView)) return false;
   if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) return represented->performKeyEquivalent(event);
   for (const auto& c : n->children())
     if (offerToRepresentedView(c.get(), event)) return true;
@@ -187,7 +211,7 @@ bool keyToDefaultButtons(ViewHost& host, const KeyEvent& event) {
   if (!event.isDown || isCommand(event)) return false;
   host.updateIfNeeded();
   const std::weak_ptr<bool> alive = host.aliveToken();
-  const bool taken = triggerShortcut(host.root(), event) || offerToRepresentedView(host.root(), event);
+  const bool taken = triggerShortcut(host, event) || offerToRepresentedView(host.root(), event);
   if (taken && !alive.expired()) host.updateIfNeeded();
   return taken;
 }
@@ -196,7 +220,7 @@ bool keyToKeyEquivalents(ViewHost& host, const KeyEvent& event) {
   if (!event.isDown || !isCommand(event)) return false;
   host.updateIfNeeded();
   const std::weak_ptr<bool> alive = host.aliveToken();
-  const bool taken = triggerShortcut(host.root(), event);
+  const bool taken = triggerShortcut(host, event);
   if (taken && !alive.expired()) host.updateIfNeeded();
   return taken;
 }
@@ -248,19 +272,6 @@ PlatformView* rootOf(PlatformView* v) {
 
 }  // namespace
 
-bool deliverKeyInHost(ViewHost& host, const KeyEvent& e) {
-  host.updateIfNeeded();
-  Presentation* alert = nullptr;
-  ViewHost& front = frontOf(host, &alert);
-  if (alert) {
-    answerAlert(*alert, e);
-    return true;
-  }
-  if (e.isDown && isCommand(e) && keyToKeyEquivalents(front, e)) return true;
-  if (keyToFocus(front, e)) return true;
-  return e.isDown && !isCommand(e) && keyToDefaultButtons(front, e);
-}
-
 // ---- The window's steps ------------------------------------------------------------------------------
 
 bool keyToResponderChain(Window& w, const KeyEvent& e) {
@@ -282,49 +293,70 @@ bool keyToResponderChain(Window& w, const KeyEvent& e) {
   return target && offerKeyToResponder(*target, e);
 }
 
-namespace {
-
-bool keyInWindow(Window& w, const KeyEvent& e) {
-  Presentation* alert = nullptr;
-  ViewHost* front = windowFrontHost(w, &alert);
-  // Command keys go to the window's key equivalents, then to the main menu, before the focused view
-  // (a view that takes every key still lets Command-Q through).
-  if (e.isDown && isCommand(e)) {
-    if (!alert) {
-      if (front && keyToKeyEquivalents(*front, e)) return true;
-      if (w.performKeyEquivalent(e)) return true;
-    }
-    if (performKeyEquivalent(e)) return true;
-    if (alert) return true;
-  }
-  // 3. The focused view.
-  if (e.isDown ? w.keyDown(e) : keyToResponderChain(w, e)) return true;
-  if (!e.isDown || isCommand(e)) return false;
-  // 4. The front sheet's or alert's default and cancel buttons; then the window's own Escape.
-  if (alert = nullptr, front = windowFrontHost(w, &alert); alert) {
-    // Modal: an alert answers every other key by doing nothing.
-    answerAlert(*alert, e);
-    return true;
-  }
-  if (w.performDefaultOrCancel(e)) return true;
-  return e.keyCode == KeyCode::escape && w.cancelOperation();
-}
-
-}  // namespace
-
 bool Window::performDefaultOrCancel(const KeyEvent& e) {
   if (!e.isDown || isCommand(e)) return false;
   Presentation* alert = nullptr;
-  ViewHost* front = windowFrontHost(*this, &alert);
-  if (alert) {
-    answerAlert(*alert, e);
-    return true;
-  }
-  if (front) return keyToDefaultButtons(*front, e);
+  if (ViewHost* front = windowFrontHost(*this, &alert)) return keyToDefaultButtons(*front, e);
   // Platform content answers through its views' key equivalents.
   PlatformView* content = contentView();
   return content && content->performKeyEquivalent(e);
 }
+
+namespace {
+
+// Where steps 3 to 5 go: a window, with the declarative host its keys reach (none for platform content),
+// or a host shown in no window of its own (a popover's content, a host inside platform views, a test's
+// host); and the alert or dialog in front there.
+struct KeyScope {
+  ViewHost* front{nullptr};
+  Presentation* alert{nullptr};
+};
+
+KeyScope scopeOf(Window* w, ViewHost* host) {
+  KeyScope s;
+  if (w) {
+    s.front = windowFrontHost(*w, &s.alert);
+  } else {
+    host->updateIfNeeded();
+    s.front = &frontOf(*host, &s.alert);
+  }
+  return s;
+}
+
+// Step 6. While an application-modal alert is up the main menu's items act on nothing, Quit included:
+// the platform greys the menu bar for the length of a modal run.
+bool keyToMainMenu(const KeyEvent& e) { return !AlertWindow::applicationModal() && performKeyEquivalent(e); }
+
+// Steps 3 to 5 in a window or a host, and step 6 when `withMainMenu` (not inside a responder chain that
+// goes on past the host). A key with Command takes 5 and 6 before 3. An alert in front is modal: it
+// answers Return and Escape, lets a Command key reach the main menu only, and holds every other key.
+bool keyInScope(Window* w, ViewHost* host, const KeyEvent& e, bool withMainMenu) {
+  KeyScope s = scopeOf(w, host);
+  if (e.isDown && isCommand(e)) {
+    if (!s.alert) {
+      if (s.front && keyToKeyEquivalents(*s.front, e)) return true;
+      if (w && w->performKeyEquivalent(e)) return true;
+    }
+    if (withMainMenu && keyToMainMenu(e)) return true;
+    if (s.alert) return true;
+  }
+  // 3. The focused view (a window's keyDown may be its own).
+  if (w ? (e.isDown ? w->keyDown(e) : keyToResponderChain(*w, e)) : !s.alert && keyToFocus(*s.front, e)) return true;
+  if (!e.isDown || isCommand(e)) return false;
+  // 4. The front sheet's or alert's default and cancel buttons, as they are after step 3; then the
+  // window's own Escape.
+  s = scopeOf(w, host);
+  if (s.alert) {
+    answerAlert(*s.alert, e);
+    return true;
+  }
+  if (!w) return keyToDefaultButtons(*s.front, e);
+  return w->performDefaultOrCancel(e) || (e.keyCode == KeyCode::escape && w->cancelOperation());
+}
+
+}  // namespace
+
+bool deliverKeyInHost(ViewHost& host, const KeyEvent& e) { return keyInScope(nullptr, &host, e, false); }
 
 // ---- The whole path ----------------------------------------------------------------------------------
 
@@ -355,9 +387,8 @@ bool deliverKey(const KeyEvent& event, Window* keyWindow, ViewHost* bareHost) {
   }
   e = monitors.dispatchKey(*e, 0, bound);
   if (!e) return true;
-  if (keyWindow) return keyInWindow(*keyWindow, *e);
-  if (bareHost && deliverKeyInHost(*bareHost, *e)) return true;
-  return performKeyEquivalent(*e);
+  if (keyWindow || bareHost) return keyInScope(keyWindow, bareHost, *e, true);
+  return keyToMainMenu(*e);
 }
 
 }  // namespace quillmere::platform::ui

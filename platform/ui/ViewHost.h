@@ -127,6 +127,9 @@ class ViewHost {
   // Expires when the host is destroyed (a presentation's content host goes with its presentation).
   std::weak_ptr<bool> aliveToken() const { return alive_; }
   Node* nodeWithSerial(uint64_t serial) const;
+  // The views that give their content a keyboard shortcut, registered as they are mounted and gone as
+  // they leave: the key path finds default, cancel and Command buttons among them.
+  std::vector<Node*> keyboardShortcutNodes() const;
   MainLoop* loop() const { return loop_; }
   Duration now() const;
   UserDefaults* defaults() const;
@@ -208,6 +211,7 @@ class ViewHost {
   };
   NodeIndex nodes_;
   uint64_t focused_{0};
+  std::vector<uint64_t> shortcuts_;  // the keyboardShortcutNodes' serials, in the order they came
   std::vector<std::shared_ptr<Presentation>> presentations_;
   std::vector<std::function<void()>> afterPass_;
   std::vector<std::function<void()>> whenSettled_;
