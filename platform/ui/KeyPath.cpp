@@ -155,9 +155,32 @@ std::optional<MoveDirection> moveDirectionOf(const KeyEvent& e) {
 
 }  // namespace
 
+namespace {
+// The node of the represented view that holds `view`, in the host it is placed in; none.
+Node* placedNodeOf(PlatformView* view) {
+  while (view && view->superview()) view = view->superview();
+  return view ? dynamic_cast<Node*>(view->representedPlacement()) : nullptr;
+}
+// The platform view holding the keys inside the host's focused represented view: the window's responder,
+// or the represented view itself in a host in no window.
+PlatformView* representedResponder(ViewHost& host) {
+  auto* represented = dynamic_cast<RepresentedViewTarget*>(host.focusedNode());
+  if (!represented) return nullptr;
+  if (Window* w = host.focusWindow()) return w->firstResponder();
+  return represented->representedView();
+}
+}  // namespace
+
 bool keyToFocus(ViewHost& host, const KeyEvent& event) {
   host.updateIfNeeded();
   const std::weak_ptr<bool> alive = host.aliveToken();
+  // A platform view holding the keys starts the one responder chain; it ends in the declarative views
+  // around the represented view (passKeyToHost), of the innermost host where they are nested.
+  if (PlatformView* responder = representedResponder(host)) {
+    if (offerKeyToResponder(*responder, event) || alive.expired()) return true;
+    if (Node* inner = placedNodeOf(responder); !inner || inner->host() == &host) return false;
+    return keyFromNode(host, host.focusedNode(), event);
+  }
   if (auto* kt = dynamic_cast<KeyTarget*>(host.focusedNode()); kt && kt->handleKey(event)) {
     if (!alive.expired()) host.updateIfNeeded();
     return true;
@@ -265,11 +288,6 @@ ViewHost* windowFrontHost(Window& w, Presentation** alert) {
   return &frontOf(hosting->host(), alert);
 }
 
-PlatformView* rootOf(PlatformView* v) {
-  while (v && v->superview()) v = v->superview();
-  return v;
-}
-
 }  // namespace
 
 // ---- The window's steps ------------------------------------------------------------------------------
@@ -278,18 +296,11 @@ bool keyToResponderChain(Window& w, const KeyEvent& e) {
   Presentation* alert = nullptr;
   ViewHost* front = windowFrontHost(w, &alert);
   if (alert) return false;
+  // The front host's focus, which the window's one responder holds (a platform view represented there
+  // included).
+  if (front) return keyToFocus(*front, e);
   PlatformView* responder = w.firstResponder();
-  if (dynamic_cast<HostingView*>(responder)) responder = nullptr;
-  if (front) {
-    // The declarative focus leads; a represented view holding the window's keys inside the front host
-    // starts the chain while nothing there is focused (its chain ends in the views around it).
-    const PlatformView* root = rootOf(responder);
-    const auto* placed = root ? dynamic_cast<const Node*>(root->representedPlacement()) : nullptr;
-    const bool inFront = placed && placed->host() == front;
-    if (responder && inFront && !front->focusedNode()) return offerKeyToResponder(*responder, e);
-    return keyToFocus(*front, e);
-  }
-  PlatformView* target = responder ? responder : w.firstResponder() ? w.firstResponder() : w.contentView();
+  PlatformView* target = responder ? responder : w.contentView();
   return target && offerKeyToResponder(*target, e);
 }
 
