@@ -634,13 +634,17 @@ Node* representedNodeOf(PlatformView* view) {
 }
 // The host and node the responder counts as the focus of: a declarative view, or the node of the
 // represented view holding a platform responder.
+// By serial, with the host's token: the views told of the change may change the tree.
 struct Held {
   ViewHost* host{nullptr};
-  Node* node{nullptr};
+  std::weak_ptr<bool> alive;
+  uint64_t node{0};
+  ViewHost* liveHost() const { return alive.expired() ? nullptr : host; }
+  Node* liveNode() const { return liveHost() && node ? host->nodeWithSerial(node) : nullptr; }
 };
 Held heldBy(PlatformView* view, ViewHost* host, uint64_t node) {
-  if (host) return {host, node ? host->nodeWithSerial(node) : nullptr};
-  if (Node* n = representedNodeOf(view); n && n->host()) return {n->host(), n};
+  if (host) return {host, host->aliveToken(), node};
+  if (Node* n = representedNodeOf(view); n && n->host()) return {n->host(), n->host()->aliveToken(), n->serial()};
   return {};
 }
 }  // namespace
@@ -711,12 +715,11 @@ bool Window::changeResponder(PlatformView* view, ViewHost* host, uint64_t node, 
   if (!notify) return became;
   // The hosts whose focus moved hear of it (their views' focus bindings and looks), the one left first.
   const Held after = heldBy(firstResponder_, focusHost(), focusNode_);
-  const std::weak_ptr<bool> afterAlive = after.host ? after.host->aliveToken() : std::weak_ptr<bool>();
   if (before.host == after.host) {
-    if (before.host && before.node != after.node) before.host->focusDidChange(before.node, after.node);
+    if (ViewHost* h = before.liveHost(); h && before.node != after.node) h->focusDidChange(before.liveNode(), after.liveNode());
   } else {
-    if (before.host && before.node) before.host->focusDidChange(before.node, nullptr);
-    if (after.host && after.node && !afterAlive.expired()) after.host->focusDidChange(nullptr, after.node);
+    if (ViewHost* h = before.liveHost(); h && before.node) h->focusDidChange(before.liveNode(), nullptr);
+    if (ViewHost* h = after.liveHost(); h && after.node) h->focusDidChange(nullptr, after.liveNode());
   }
   return became;
 }
