@@ -69,7 +69,9 @@ PresentationWindow::PresentationWindow(const std::shared_ptr<Presentation>& pres
   setBackgroundColor(Color::clear());
   setTitleVisibility(TitleVisibility::hidden);
   setTitlebarAppearsTransparent(true);
-  setUndoManager(presenter.undoManagerPointer());
+  // A sheet or popover undoes in its presenter's stack; an alert keeps none of it, so that nothing behind
+  // it is undone while it waits for its answer.
+  if (!isAlert(presentation->kind())) setUndoManager(presenter.undoManagerPointer());
   auto chrome = std::make_unique<Chrome>(*this, presentation->kind());
   std::unique_ptr<HostingView> hosting;
   if (isAlert(presentation->kind())) {

@@ -228,5 +228,39 @@ TEST_F(AlertWindowTest, AnApplicationModalAlertKeepsTheMainMenusCommandKeysFromA
   setApplicationActionHandler(nullptr);
 }
 
+// Undo by its Command key while a view's alert is up: the alert's window keeps no undo of the window
+// behind it, so nothing there is undone until the alert is answered.
+TEST_F(AlertWindowTest, UndoByItsCommandKeyDoesNotReachTheWindowBehindAnAlert) {
+  State<bool> asking(false);
+  std::vector<std::string> log;
+  auto parent = std::make_unique<Window>(Rect{0, 0, 400, 300}, kTitled, false, &bridge);
+  parent->setGlobalFrame(Rect{100, 100, 400, 300});
+  parent->setContentRootView(Text("Behind").frame(400, 300).alert(
+      "Remove?", asking.binding(),
+      {Button("Remove", [&] { log.push_back("remove"); }, ButtonRole::destructive), Button("Cancel", [&] { log.push_back("cancel"); }, ButtonRole::cancel)}));
+  parent->makeKeyAndOrderFront();
+  settle();
+  int undone = 0;
+  parent->undoManager().registerUndo([&] { ++undone; });
+  auto edit = std::make_shared<NativeMenu>("Edit");
+  edit->addItem(NativeMenuItem::make("Undo", "undo:", "z"));
+  auto holder = NativeMenuItem::make();
+  holder->submenu = edit;
+  auto main = std::make_shared<NativeMenu>();
+  main->addItem(holder);
+  setMainMenu(main);
+
+  asking.set(true);
+  settle();
+  press(KeyCode::z, EventFlags::command);
+  EXPECT_EQ(undone, 0) << "nothing behind the alert is undone";
+  EXPECT_TRUE(asking.peek());
+  press(KeyCode::escape);
+  EXPECT_EQ(log, std::vector<std::string>{"cancel"});
+  press(KeyCode::z, EventFlags::command);
+  EXPECT_EQ(undone, 1) << "answered, Undo reaches the window again";
+  setMainMenu(nullptr);
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
