@@ -177,7 +177,10 @@ bool keyToFocus(ViewHost& host, const KeyEvent& event) {
   // A platform view holding the keys starts the one responder chain; it ends in the declarative views
   // around the represented view (passKeyToHost), of the innermost host where they are nested.
   if (PlatformView* responder = representedResponder(host)) {
-    if (offerKeyToResponder(*responder, event) || alive.expired()) return true;
+    const bool taken = offerKeyToResponder(*responder, event);
+    if (alive.expired()) return true;
+    host.requestDisplay();
+    if (taken) return true;
     if (Node* inner = placedNodeOf(responder); !inner || inner->host() == &host) return false;
     return keyFromNode(host, host.focusedNode(), event);
   }

@@ -526,7 +526,7 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
   // A represented view with a view inside that takes keys takes the host's keyboard focus (by a click or
   // Tab): the window's responder goes to that view (keyView), and the host's focus reads as this node
   // while it is there.
-  bool acceptsFocus() const override { return view_ && isEnabled() && wantsKeys(*view_); }
+  bool acceptsFocus() const override { return isEnabled() && firstKeyView(view_.get()); }
   // The keys reach the view through the responder chain that starts at it (keyToFocus), not here.
   bool handleKey(const KeyEvent&) override { return false; }
   PlatformView* keyView(std::optional<Point> local) override {
@@ -536,7 +536,7 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
         if (v->acceptsFirstResponder()) return v;
       return nullptr;
     }
-    return firstKeyView(*view_);
+    return firstKeyView(view_.get());
   }
   PlatformView* representedView() const override { return view_.get(); }
   bool performKeyEquivalent(const KeyEvent& e) override {
@@ -598,13 +598,12 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
   bool hitsSelf(Point local, Size) const override { return view_ && hitTestFromRoot(*view_, local) != nullptr; }
 
  private:
-  static bool wantsKeys(const PlatformView& v) { return firstKeyView(const_cast<PlatformView&>(v)) != nullptr; }
-  // The first shown view, depth first, that accepts first responder.
-  static PlatformView* firstKeyView(PlatformView& v) {
-    if (v.isHidden()) return nullptr;
-    if (v.acceptsFirstResponder()) return &v;
-    for (const auto& s : v.subviews())
-      if (PlatformView* k = firstKeyView(*s)) return k;
+  // The first shown view, `v` itself first and then depth first, that accepts first responder.
+  static PlatformView* firstKeyView(PlatformView* v) {
+    if (!v || v->isHidden()) return nullptr;
+    if (v->acceptsFirstResponder()) return v;
+    for (const auto& s : v->subviews())
+      if (PlatformView* k = firstKeyView(s.get())) return k;
     return nullptr;
   }
   void track(const MouseEvent& m, bool inside) { sendTrackingEvents(*view_, m, inside); }
