@@ -85,7 +85,8 @@ bool deliverKeyInHost(ViewHost& host, const KeyEvent& event);
 bool keyToResponderChain(Window& window, const KeyEvent& event);
 
 // The steps inside one host, each answering whether it took the key: the focused view and the chain
-// around it (key presses, move and exit commands, then Tab); the same chain from `node` outward; the
+// around it (a platform view holding the window's responder inside a represented view first, then key
+// presses, move and exit commands, then Tab); the same chain from `node` outward; the
 // buttons whose keyboard shortcut has no Command (default and cancel), then a represented view the
 // host shows that takes keys (its own Save and Cancel); the Command shortcuts.
 bool keyToFocus(ViewHost& host, const KeyEvent& event);

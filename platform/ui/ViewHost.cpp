@@ -199,7 +199,8 @@ void ViewHost::requestDisplay() {
 
 void ViewHost::registerNode(Node& node) {
   nodes_.insert(node.serial(), &node);
-  if (node.traits() & Node::kKeyboardShortcut) shortcuts_.push_back(node.serial());
+  if (node.traits() & Node::kKeyboardShortcut)
+    shortcuts_.insert(std::lower_bound(shortcuts_.begin(), shortcuts_.end(), node.serial()), node.serial());
 }
 
 std::vector<Node*> ViewHost::keyboardShortcutNodes() const {
@@ -216,7 +217,8 @@ void ViewHost::unregisterNode(Node& node) {
   dirty_.erase(node.serial());
   if (focused_ == node.serial()) focused_ = 0;
   // By serial alone: a node being destroyed no longer answers its own traits.
-  if (auto it = std::find(shortcuts_.begin(), shortcuts_.end(), node.serial()); it != shortcuts_.end()) shortcuts_.erase(it);
+  if (auto it = std::lower_bound(shortcuts_.begin(), shortcuts_.end(), node.serial()); it != shortcuts_.end() && *it == node.serial())
+    shortcuts_.erase(it);
   hovered_.erase(std::remove(hovered_.begin(), hovered_.end(), node.serial()), hovered_.end());
   if (press_) press_->forget(node.serial());
 }

@@ -221,7 +221,7 @@ class ViewHost {
   };
   NodeIndex nodes_;
   uint64_t focused_{0};
-  std::vector<uint64_t> shortcuts_;  // the keyboardShortcutNodes' serials, in the order they came
+  std::vector<uint64_t> shortcuts_;  // the keyboardShortcutNodes' serials, ascending
   std::vector<std::shared_ptr<Presentation>> presentations_;
   std::vector<std::function<void()>> afterPass_;
   std::vector<std::function<void()>> whenSettled_;
