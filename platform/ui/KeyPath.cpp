@@ -153,9 +153,6 @@ std::optional<MoveDirection> moveDirectionOf(const KeyEvent& e) {
   }
 }
 
-}  // namespace
-
-namespace {
 // The node of the represented view that holds `view`, in the host it is placed in; none.
 Node* placedNodeOf(PlatformView* view) {
   while (view && view->superview()) view = view->superview();
