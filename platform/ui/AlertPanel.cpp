@@ -123,8 +123,6 @@ AlertWindow::AlertWindow(std::string message, std::string informative, std::vect
 
 AlertWindow::~AlertWindow() = default;
 
-bool AlertWindow::performDefaultOrCancel(const KeyEvent& event) { return answerAlertKey(buttons_, keys_, event, onEscape_); }
-
 bool AlertWindow::cancelOperation() {
   KeyEvent escape = KeyEvent::named("escape");
   return answerAlertKey(buttons_, keys_, escape, onEscape_);

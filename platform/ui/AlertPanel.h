@@ -44,15 +44,14 @@ View AlertContent(std::string message, std::string informative, std::vector<Aler
 View AlertContent(std::string message, std::string informative, std::vector<AlertButton> buttons);
 
 // A window showing an alert at its content's fitting size, neither placed nor shown: a sheet for
-// Window::beginSheet, or a panel (makeAlertPanel). Escape without a cancel button runs `onEscape`
-// (nothing when empty).
+// Window::beginSheet, or a panel (makeAlertPanel). Its content's default and cancel buttons answer
+// Return and Escape as any sheet's do; an Escape that none takes presses the button `keys` name for it,
+// or runs `onEscape` (nothing when empty).
 class AlertWindow : public Window {
  public:
   AlertWindow(std::string message, std::string informative, std::vector<AlertButton> buttons, AlertKeys keys,
               std::function<void()> onEscape);
   ~AlertWindow() override;
-  // Return presses the default button, Escape the cancel one (or runs onEscape).
-  bool performDefaultOrCancel(const KeyEvent& event) override;
   bool cancelOperation() override;
   const std::string& message() const { return message_; }
   const std::string& informative() const { return informative_; }

@@ -113,17 +113,7 @@ bool ViewHost::routeMouse(const MouseEvent& event) {
       pr.hit = hit != nullptr;
       if (!hit) return false;
 
-      // Keyboard focus goes to the focusable view that was clicked.
-      for (Node* n : chain) {
-        auto* kt = dynamic_cast<KeyTarget*>(n);
-        auto* fn = dynamic_cast<FocusNode*>(n);
-        if ((kt && kt->acceptsFocus()) || (fn && fn->takesFocus())) {
-          if (focusedNode() != n) focus(n);
-          if (kt && focusedNode() == n) kt->clicked(n->convertFromHost(at));
-          break;
-        }
-      }
-
+      focusForClick(chain, at);
       // The nearest represented view is offered the press before any gesture.
       if (auto* represented = nearest<RepresentedViewTarget>(chain)) {
         Node* n = dynamic_cast<Node*>(represented);
@@ -283,9 +273,18 @@ bool ViewHost::sendScroll(const ScrollEvent& event) {
 
 // ---- Focus -------------------------------------------------------------------------------------------
 
-Node* ViewHost::focusedNode() const { return nodeWithSerial(focused_); }
+Window* ViewHost::focusWindow() const { return hostingView_ ? hostingView_->window() : nullptr; }
 
-void ViewHost::setFocusedDirect(Node* node) { focused_ = node ? node->serial() : 0; }
+Node* ViewHost::focusedNode() const {
+  if (const Window* w = focusWindow()) return w->focusedNode(*this);
+  return nodeWithSerial(focused_);
+}
+
+void ViewHost::hostingViewDidMoveToWindow() {
+  Window* w = focusWindow();
+  if (!w || !focused_) return;
+  w->adoptFocus(*this, nodeWithSerial(std::exchange(focused_, 0)));
+}
 
 namespace {
 // A view on its way out (inside a subtree whose removal transition runs) never takes the focus: the
@@ -342,9 +341,30 @@ void notifyFocusBindings(Node* oldFocus, Node* newFocus) {
 bool ViewHost::focus(Node* node) {
   Node* target = node ? firstFocusable(node) : nullptr;
   if (node && !target) return false;
+  if (Window* w = focusWindow()) return w->focusNode(*this, target);
   Node* old = focusedNode();
   if (old == target) return true;
   focused_ = target ? target->serial() : 0;
+  focusDidChange(old, target);
+  return true;
+}
+
+void ViewHost::focusForClick(const std::vector<Node*>& chain, Point at) {
+  for (Node* n : chain) {
+    auto* kt = dynamic_cast<KeyTarget*>(n);
+    auto* fn = dynamic_cast<FocusNode*>(n);
+    if (!(kt && kt->acceptsFocus()) && !(fn && fn->takesFocus())) continue;
+    const Point local = n->convertFromHost(at);
+    // A represented view gives the keys to the view in it that was clicked, wherever they are now.
+    Window* w = focusWindow();
+    if (w && dynamic_cast<RepresentedViewTarget*>(n)) w->focusNode(*this, n, local);
+    else if (focusedNode() != n) focus(n);
+    if (kt && focusedNode() == n) kt->clicked(local);
+    return;
+  }
+}
+
+void ViewHost::focusDidChange(Node* old, Node* target) {
   if (auto* kt = dynamic_cast<KeyTarget*>(old)) kt->focusChanged(false);
   if (auto* kt = dynamic_cast<KeyTarget*>(target)) kt->focusChanged(true);
   notifyFocusBindings(old, target);
@@ -354,7 +374,6 @@ bool ViewHost::focus(Node* node) {
   for (Node* n : chainFrom(target))
     if (dynamic_cast<FocusNode*>(n)) n->markDirty();
   requestDisplay();
-  return true;
 }
 
 bool ViewHost::moveFocus(bool backwards) {

@@ -89,14 +89,38 @@ PressTarget* shortcutTarget(ShortcutNode* s) {
   return nullptr;
 }
 
-bool triggerShortcut(Node* root, const KeyEvent& e) {
+// Whether the user sees the node: nothing above it hidden or on its way out.
+bool isShown(const Node* n) {
+  for (; n; n = n->parent())
+    if (n->isHidden() || n->isRemoving()) return false;
+  return true;
+}
+
+// Whether `a` comes before `b` in the tree (its path from the root sorts first).
+bool precedesInTree(const Node* a, const Node* b) {
+  std::vector<const Node*> pa, pb;
+  for (const Node* n = a; n; n = n->parent()) pa.push_back(n);
+  for (const Node* n = b; n; n = n->parent()) pb.push_back(n);
+  auto ia = pa.rbegin(), ib = pb.rbegin();
+  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
+  if (ia == pa.rend() || ib == pb.rend()) return ia == pa.rend() && ib != pb.rend();
+  // Siblings under the last common node: the one listed first.
+  for (const auto& c : (*ia)->parent()->children()) {
+    if (c.get() == *ia) return true;
+    if (c.get() == *ib) return false;
+  }
+  return false;
+}
+
+// Presses the first button, in tree order, whose keyboard shortcut the key is: the host's registered
+// shortcut views, not a walk of its tree.
+bool triggerShortcut(ViewHost& host, const KeyEvent& e) {
   std::vector<ShortcutNode*> found;
-  std::function<void(Node*)> scan = [&](Node* n) {
-    if (!n || n->isHidden() || n->isRemoving()) return;
-    if (auto* s = dynamic_cast<ShortcutNode*>(n); s && s->params().shortcut.matches(e)) found.push_back(s);
-    for (const auto& c : n->children()) scan(c.get());
-  };
-  scan(root);
+  for (Node* n : host.keyboardShortcutNodes()) {
+    auto* s = static_cast<ShortcutNode*>(n);
+    if (s->params().shortcut.matches(e) && isShown(s)) found.push_back(s);
+  }
+  if (found.size() > 1) std::stable_sort(found.begin(), found.end(), precedesInTree);
   for (ShortcutNode* s : found) {
     if (!s->isEnabled()) continue;
     PressTarget* pt = shortcutTarget(s);
@@ -112,7 +136,7 @@ bool triggerShortcut(Node* root, const KeyEvent& e) {
 // The represented views the tree shows answer for their own buttons' key equivalents (an editor's Save and
 // Cancel), whatever holds the focus.
 bool offerToRepresentedView(Node* n, const KeyEvent& event) {
-  if (!n || n->isHidden() || n->isRemoving()) return false;
+  if (!n || n->isHidden() || n->isRemoving() || !n->subtreeHas(Node::kRepresentedView)) return false;
   if (auto* represented = dynamic_cast<RepresentedViewTarget*>(n)) return represented->performKeyEquivalent(event);
   for (const auto& c : n->children())
     if (offerToRepresentedView(c.get(), event)) return true;
@@ -129,11 +153,34 @@ std::optional<MoveDirection> moveDirectionOf(const KeyEvent& e) {
   }
 }
 
+// The node of the represented view that holds `view`, in the host it is placed in; none.
+Node* placedNodeOf(PlatformView* view) {
+  while (view && view->superview()) view = view->superview();
+  return view ? dynamic_cast<Node*>(view->representedPlacement()) : nullptr;
+}
+// The platform view holding the keys inside the host's focused represented view: the window's responder,
+// or the represented view itself in a host in no window.
+PlatformView* representedResponder(ViewHost& host) {
+  auto* represented = dynamic_cast<RepresentedViewTarget*>(host.focusedNode());
+  if (!represented) return nullptr;
+  if (Window* w = host.focusWindow()) return w->firstResponder();
+  return represented->representedView();
+}
 }  // namespace
 
 bool keyToFocus(ViewHost& host, const KeyEvent& event) {
   host.updateIfNeeded();
   const std::weak_ptr<bool> alive = host.aliveToken();
+  // A platform view holding the keys starts the one responder chain; it ends in the declarative views
+  // around the represented view (passKeyToHost), of the innermost host where they are nested.
+  if (PlatformView* responder = representedResponder(host)) {
+    const bool taken = offerKeyToResponder(*responder, event);
+    if (alive.expired()) return true;
+    host.requestDisplay();
+    if (taken) return true;
+    if (Node* inner = placedNodeOf(responder); !inner || inner->host() == &host) return false;
+    return keyFromNode(host, host.focusedNode(), event);
+  }
   if (auto* kt = dynamic_cast<KeyTarget*>(host.focusedNode()); kt && kt->handleKey(event)) {
     if (!alive.expired()) host.updateIfNeeded();
     return true;
@@ -187,7 +234,7 @@ bool keyToDefaultButtons(ViewHost& host, const KeyEvent& event) {
   if (!event.isDown || isCommand(event)) return false;
   host.updateIfNeeded();
   const std::weak_ptr<bool> alive = host.aliveToken();
-  const bool taken = triggerShortcut(host.root(), event) || offerToRepresentedView(host.root(), event);
+  const bool taken = triggerShortcut(host, event) || offerToRepresentedView(host.root(), event);
   if (taken && !alive.expired()) host.updateIfNeeded();
   return taken;
 }
@@ -196,7 +243,7 @@ bool keyToKeyEquivalents(ViewHost& host, const KeyEvent& event) {
   if (!event.isDown || !isCommand(event)) return false;
   host.updateIfNeeded();
   const std::weak_ptr<bool> alive = host.aliveToken();
-  const bool taken = triggerShortcut(host.root(), event);
+  const bool taken = triggerShortcut(host, event);
   if (taken && !alive.expired()) host.updateIfNeeded();
   return taken;
 }
@@ -241,25 +288,7 @@ ViewHost* windowFrontHost(Window& w, Presentation** alert) {
   return &frontOf(hosting->host(), alert);
 }
 
-PlatformView* rootOf(PlatformView* v) {
-  while (v && v->superview()) v = v->superview();
-  return v;
-}
-
 }  // namespace
-
-bool deliverKeyInHost(ViewHost& host, const KeyEvent& e) {
-  host.updateIfNeeded();
-  Presentation* alert = nullptr;
-  ViewHost& front = frontOf(host, &alert);
-  if (alert) {
-    answerAlert(*alert, e);
-    return true;
-  }
-  if (e.isDown && isCommand(e) && keyToKeyEquivalents(front, e)) return true;
-  if (keyToFocus(front, e)) return true;
-  return e.isDown && !isCommand(e) && keyToDefaultButtons(front, e);
-}
 
 // ---- The window's steps ------------------------------------------------------------------------------
 
@@ -267,64 +296,78 @@ bool keyToResponderChain(Window& w, const KeyEvent& e) {
   Presentation* alert = nullptr;
   ViewHost* front = windowFrontHost(w, &alert);
   if (alert) return false;
+  // The front host's focus, which the window's one responder holds (a platform view represented there
+  // included).
+  if (front) return keyToFocus(*front, e);
   PlatformView* responder = w.firstResponder();
-  if (dynamic_cast<HostingView*>(responder)) responder = nullptr;
-  if (front) {
-    // The declarative focus leads; a represented view holding the window's keys inside the front host
-    // starts the chain while nothing there is focused (its chain ends in the views around it).
-    const PlatformView* root = rootOf(responder);
-    const auto* placed = root ? dynamic_cast<const Node*>(root->representedPlacement()) : nullptr;
-    const bool inFront = placed && placed->host() == front;
-    if (responder && inFront && !front->focusedNode()) return offerKeyToResponder(*responder, e);
-    return keyToFocus(*front, e);
-  }
-  PlatformView* target = responder ? responder : w.firstResponder() ? w.firstResponder() : w.contentView();
+  PlatformView* target = responder ? responder : w.contentView();
   return target && offerKeyToResponder(*target, e);
 }
-
-namespace {
-
-bool keyInWindow(Window& w, const KeyEvent& e) {
-  Presentation* alert = nullptr;
-  ViewHost* front = windowFrontHost(w, &alert);
-  // Command keys go to the window's key equivalents, then to the main menu, before the focused view
-  // (a view that takes every key still lets Command-Q through).
-  if (e.isDown && isCommand(e)) {
-    if (!alert) {
-      if (front && keyToKeyEquivalents(*front, e)) return true;
-      if (w.performKeyEquivalent(e)) return true;
-    }
-    if (performKeyEquivalent(e)) return true;
-    if (alert) return true;
-  }
-  // 3. The focused view.
-  if (e.isDown ? w.keyDown(e) : keyToResponderChain(w, e)) return true;
-  if (!e.isDown || isCommand(e)) return false;
-  // 4. The front sheet's or alert's default and cancel buttons; then the window's own Escape.
-  if (alert = nullptr, front = windowFrontHost(w, &alert); alert) {
-    // Modal: an alert answers every other key by doing nothing.
-    answerAlert(*alert, e);
-    return true;
-  }
-  if (w.performDefaultOrCancel(e)) return true;
-  return e.keyCode == KeyCode::escape && w.cancelOperation();
-}
-
-}  // namespace
 
 bool Window::performDefaultOrCancel(const KeyEvent& e) {
   if (!e.isDown || isCommand(e)) return false;
   Presentation* alert = nullptr;
-  ViewHost* front = windowFrontHost(*this, &alert);
-  if (alert) {
-    answerAlert(*alert, e);
-    return true;
-  }
-  if (front) return keyToDefaultButtons(*front, e);
+  if (ViewHost* front = windowFrontHost(*this, &alert)) return keyToDefaultButtons(*front, e);
   // Platform content answers through its views' key equivalents.
   PlatformView* content = contentView();
   return content && content->performKeyEquivalent(e);
 }
+
+namespace {
+
+// Where steps 3 to 5 go: a window, with the declarative host its keys reach (none for platform content),
+// or a host shown in no window of its own (a popover's content, a host inside platform views, a test's
+// host); and the alert or dialog in front there.
+struct KeyScope {
+  ViewHost* front{nullptr};
+  Presentation* alert{nullptr};
+};
+
+KeyScope scopeOf(Window* w, ViewHost* host) {
+  KeyScope s;
+  if (w) {
+    s.front = windowFrontHost(*w, &s.alert);
+  } else {
+    host->updateIfNeeded();
+    s.front = &frontOf(*host, &s.alert);
+  }
+  return s;
+}
+
+// Step 6. While an application-modal alert is up the main menu's items act on nothing, Quit included:
+// the platform greys the menu bar for the length of a modal run.
+bool keyToMainMenu(const KeyEvent& e) { return !AlertWindow::applicationModal() && performKeyEquivalent(e); }
+
+// Steps 3 to 5 in a window or a host, and step 6 when `withMainMenu` (not inside a responder chain that
+// goes on past the host). A key with Command takes 5 and 6 before 3. An alert in front is modal: it
+// answers Return and Escape, lets a Command key reach the main menu only, and holds every other key.
+bool keyInScope(Window* w, ViewHost* host, const KeyEvent& e, bool withMainMenu) {
+  KeyScope s = scopeOf(w, host);
+  if (e.isDown && isCommand(e)) {
+    if (!s.alert) {
+      if (s.front && keyToKeyEquivalents(*s.front, e)) return true;
+      if (w && w->performKeyEquivalent(e)) return true;
+    }
+    if (withMainMenu && keyToMainMenu(e)) return true;
+    if (s.alert) return true;
+  }
+  // 3. The focused view (a window's keyDown may be its own).
+  if (w ? (e.isDown ? w->keyDown(e) : keyToResponderChain(*w, e)) : !s.alert && keyToFocus(*s.front, e)) return true;
+  if (!e.isDown || isCommand(e)) return false;
+  // 4. The front sheet's or alert's default and cancel buttons, as they are after step 3; then the
+  // window's own Escape.
+  s = scopeOf(w, host);
+  if (s.alert) {
+    answerAlert(*s.alert, e);
+    return true;
+  }
+  if (!w) return keyToDefaultButtons(*s.front, e);
+  return w->performDefaultOrCancel(e) || (e.keyCode == KeyCode::escape && w->cancelOperation());
+}
+
+}  // namespace
+
+bool deliverKeyInHost(ViewHost& host, const KeyEvent& e) { return keyInScope(nullptr, &host, e, false); }
 
 // ---- The whole path ----------------------------------------------------------------------------------
 
@@ -355,9 +398,8 @@ bool deliverKey(const KeyEvent& event, Window* keyWindow, ViewHost* bareHost) {
   }
   e = monitors.dispatchKey(*e, 0, bound);
   if (!e) return true;
-  if (keyWindow) return keyInWindow(*keyWindow, *e);
-  if (bareHost && deliverKeyInHost(*bareHost, *e)) return true;
-  return performKeyEquivalent(*e);
+  if (keyWindow || bareHost) return keyInScope(keyWindow, bareHost, *e, true);
+  return keyToMainMenu(*e);
 }
 
 }  // namespace quillmere::platform::ui

@@ -3,13 +3,16 @@
 //   2. the front-most popover (an Escape nothing in it took closes it);
 //   3. the key window's focused view, through one responder chain that holds declarative focus and
 //      platform views alike (a represented view's chain ends in the declarative views around it);
-//   4. the front sheet's or alert's default and cancel buttons (platform views, in a sheet or as a
-//      window's content, answer through PlatformView::performKeyEquivalent), then the window's own
-//      Escape (cancelOperation);
+//   4. the front sheet's or alert's default and cancel buttons (the views with those keyboard shortcuts,
+//      which each host registers as they are mounted; platform views, in a sheet or as a window's
+//      content, answer through PlatformView::performKeyEquivalent), then the window's own Escape
+//      (cancelOperation);
 //   5. the window's key equivalents (its buttons' Command shortcuts, its own performKeyEquivalent);
-//   6. the main menu.
+//   6. the main menu, whose items act on nothing while an application-modal alert is up.
 // A key with Command takes 5 and 6 before 3, as the system sends key equivalents before the key itself:
-// a focused view that takes every key still lets Command-Q and Command-W through.
+// a focused view that takes every key still lets Command-Q and Command-W through. Steps 3 to 5 are one
+// function for a window and for a host shown in none; an alert in front there is modal in both: it
+// answers Return and Escape, lets a Command key reach the main menu only, and holds every other key.
 // Application-local event monitors run before all of it, except that a menu or popover opened after a
 // monitor was added answers before that monitor: the open surface is what the user is looking at.
 //
@@ -82,7 +85,8 @@ bool deliverKeyInHost(ViewHost& host, const KeyEvent& event);
 bool keyToResponderChain(Window& window, const KeyEvent& event);
 
 // The steps inside one host, each answering whether it took the key: the focused view and the chain
-// around it (key presses, move and exit commands, then Tab); the same chain from `node` outward; the
+// around it (a platform view holding the window's responder inside a represented view first, then key
+// presses, move and exit commands, then Tab); the same chain from `node` outward; the
 // buttons whose keyboard shortcut has no Command (default and cancel), then a represented view the
 // host shows that takes keys (its own Save and Cancel); the Command shortcuts.
 bool keyToFocus(ViewHost& host, const KeyEvent& event);

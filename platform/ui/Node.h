@@ -145,6 +145,7 @@ class Node {
     kSpacer = 32,          // a spacer
     kZIndex = 64,          // sets a z-index
     kRepresentedView = 128,  // shows a platform view
+    kKeyboardShortcut = 256,  // gives its content a keyboard shortcut (registered with its host)
   };
   virtual unsigned traits() const { return 0; }
   // Whether a node mounted in this subtree (this one included) has the trait.

@@ -339,6 +339,7 @@ void HostingView::setRootView(View root) {
 Size HostingView::fittingSize() { return host_->fittingSize(); }
 
 void HostingView::viewDidMoveToWindow() {
+  host_->hostingViewDidMoveToWindow();
   notifyRepresentedViewsOfWindow(*host_);
   host_->updatePresentationWindows();
   Window* w = window();
@@ -457,16 +458,11 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
   }
   void passKeyToHost(const KeyEvent& e) override {
     ViewHost* h = host();
-    // Passed up while the host offers its focused view the key (handleKey): the host goes on itself.
-    if (!h || passing_) return keyFellThrough();
+    if (!h) return keyFellThrough();
     // The chain goes on in the declarative views around this one; the host's update on the way may
     // remove this node (the key closed the sheet it is in).
-    const std::weak_ptr<bool> alive = alive_;
     EventDelivery delivery;
-    passing_ = true;
-    const bool taken = keyFromNode(*h, this, e);
-    if (!alive.expired()) passing_ = false;
-    if (!taken) keyFellThrough();
+    if (!keyFromNode(*h, this, e)) keyFellThrough();
   }
 
   void passScrollToHost(const ScrollEvent&) override { scrollPassed_ = true; }
@@ -527,38 +523,34 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
       if (auto c = v->cursorAt(v->convertFromWindow(inWindow))) return c;
     return std::nullopt;
   }
-  // A represented view with a view inside that takes keys takes the host's keyboard focus, so that the
-  // keys no inner responder holds still reach it (a sheet's Return and Escape).
-  bool acceptsFocus() const override { return view_ && isEnabled() && wantsKeys(*view_); }
-  bool handleKey(const KeyEvent& e) override {
-    if (!view_ || passing_) return false;
-    // The chain starts at the window's first responder where it is inside this view.
-    PlatformView* target = view_.get();
-    if (Window* w = hostWindow())
-      for (PlatformView* v = w->firstResponder(); v; v = v->superview())
-        if (v == view_.get()) {
-          target = w->firstResponder();
-          break;
-        }
-    const std::weak_ptr<bool> alive = alive_;
-    EventDelivery delivery;
-    passing_ = true;
-    const bool taken = offerKeyToResponder(*target, e);
-    if (alive.expired()) return true;
-    passing_ = false;
-    if (host()) host()->requestDisplay();
-    return taken;
+  // A represented view with a view inside that takes keys takes the host's keyboard focus (by a click or
+  // Tab): the window's responder goes to that view (keyView), and the host's focus reads as this node
+  // while it is there.
+  bool acceptsFocus() const override { return isEnabled() && firstKeyView(view_.get()); }
+  // The keys reach the view through the responder chain that starts at it (keyToFocus), not here.
+  bool handleKey(const KeyEvent&) override { return false; }
+  PlatformView* keyView(std::optional<Point> local) override {
+    if (!view_) return nullptr;
+    if (local) {
+      for (PlatformView* v = hitTestFromRoot(*view_, *local); v; v = v->superview())
+        if (v->acceptsFirstResponder()) return v;
+      return nullptr;
+    }
+    return firstKeyView(view_.get());
   }
+  PlatformView* representedView() const override { return view_.get(); }
   bool performKeyEquivalent(const KeyEvent& e) override {
-    if (!view_ || view_->isHidden() || passing_) return false;
+    if (!view_ || view_->isHidden()) return false;
     const std::weak_ptr<bool> alive = alive_;
     EventDelivery delivery;
     const bool taken = view_->performKeyEquivalent(e);
     if (!alive.expired() && host()) host()->requestDisplay();
     return taken;
   }
+  // In a host in no window the view itself takes the keys while this node is focused (a window's
+  // responder tells its views itself).
   void focusChanged(bool focused) override {
-    if (!view_) return;
+    if (!view_ || (host() && host()->focusWindow())) return;
     focused ? view_->becomeFirstResponder() : view_->resignFirstResponder();
   }
   void describeAccessibility(AXNodeInfo& info) override {
@@ -606,18 +598,18 @@ class RepresentableNode final : public Node, public RepresentedViewTarget, publi
   bool hitsSelf(Point local, Size) const override { return view_ && hitTestFromRoot(*view_, local) != nullptr; }
 
  private:
-  static bool wantsKeys(const PlatformView& v) {
-    if (v.isHidden()) return false;
-    if (v.acceptsFirstResponder()) return true;
-    for (const auto& s : v.subviews())
-      if (wantsKeys(*s)) return true;
-    return false;
+  // The first shown view, `v` itself first and then depth first, that accepts first responder.
+  static PlatformView* firstKeyView(PlatformView* v) {
+    if (!v || v->isHidden()) return nullptr;
+    if (v->acceptsFirstResponder()) return v;
+    for (const auto& s : v->subviews())
+      if (PlatformView* k = firstKeyView(s.get())) return k;
+    return nullptr;
   }
   void track(const MouseEvent& m, bool inside) { sendTrackingEvents(*view_, m, inside); }
   std::unique_ptr<PlatformView> view_;
   PlatformView* target_{nullptr};
   bool laidOut_{false};
-  bool passing_{false};
   bool scrollPassed_{false};  // the represented views let the scroll under way go by
   // Expires with the node, which a key or click passed on from its view may remove.
   std::shared_ptr<bool> alive_{std::make_shared<bool>(true)};

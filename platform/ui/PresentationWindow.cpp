@@ -69,7 +69,9 @@ PresentationWindow::PresentationWindow(const std::shared_ptr<Presentation>& pres
   setBackgroundColor(Color::clear());
   setTitleVisibility(TitleVisibility::hidden);
   setTitlebarAppearsTransparent(true);
-  setUndoManager(presenter.undoManagerPointer());
+  // A sheet or popover undoes in its presenter's stack; an alert keeps none of it, so that nothing behind
+  // it is undone while it waits for its answer.
+  if (!isAlert(presentation->kind())) setUndoManager(presenter.undoManagerPointer());
   auto chrome = std::make_unique<Chrome>(*this, presentation->kind());
   std::unique_ptr<HostingView> hosting;
   if (isAlert(presentation->kind())) {
@@ -204,13 +206,8 @@ bool PresentationWindow::canBecomeKeyWindow() const {
 bool PresentationWindow::performDefaultOrCancel(const KeyEvent& event) {
   auto p = presentation_.lock();
   if (!p) return false;
-  if (isAlert(p->kind())) {
-    std::weak_ptr<Presentation> weak = p;
-    return answerAlertKey(alertButtons(p), event, [weak] {
-      if (auto shown = weak.lock()) shown->dismiss();
-    });
-  }
-  // The content's default and cancel buttons (or a represented view it shows, answering for its own).
+  // The content's default and cancel buttons (an alert's own, or a represented view the content shows,
+  // answering for its own).
   if (chrome_->hosting && keyToDefaultButtons(chrome_->hosting->host(), event)) return true;
   // A popover's Escape that nothing in it took closes it.
   if (p->kind() == Presentation::Kind::popover && event.isDown && event.keyCode == KeyCode::escape &&
@@ -224,7 +221,11 @@ bool PresentationWindow::performDefaultOrCancel(const KeyEvent& event) {
 bool PresentationWindow::cancelOperation() {
   auto p = presentation_.lock();
   if (!p || !isAlert(p->kind())) return false;
-  return performDefaultOrCancel(KeyEvent::named("escape"));
+  // An Escape no cancel button took: a lone button of the cancel role, else the alert is dismissed.
+  std::weak_ptr<Presentation> weak = p;
+  return answerAlertKey(alertButtons(p), KeyEvent::named("escape"), [weak] {
+    if (auto shown = weak.lock()) shown->dismiss();
+  });
 }
 
 void PresentationWindow::clickedOutside() {

@@ -197,13 +197,28 @@ void ViewHost::requestDisplay() {
   if (options_.onNeedsDisplay) options_.onNeedsDisplay();
 }
 
-void ViewHost::registerNode(Node& node) { nodes_.insert(node.serial(), &node); }
+void ViewHost::registerNode(Node& node) {
+  nodes_.insert(node.serial(), &node);
+  if (node.traits() & Node::kKeyboardShortcut)
+    shortcuts_.insert(std::lower_bound(shortcuts_.begin(), shortcuts_.end(), node.serial()), node.serial());
+}
+
+std::vector<Node*> ViewHost::keyboardShortcutNodes() const {
+  std::vector<Node*> out;
+  out.reserve(shortcuts_.size());
+  for (uint64_t serial : shortcuts_)
+    if (Node* n = nodeWithSerial(serial)) out.push_back(n);
+  return out;
+}
 
 void ViewHost::unregisterNode(Node& node) {
   QUILLMERE_DEBUG_CHECK(nodes_.find(node.serial()) == &node || !nodes_.find(node.serial()), "a node unregistered under another's serial");
   nodes_.erase(node.serial());
   dirty_.erase(node.serial());
   if (focused_ == node.serial()) focused_ = 0;
+  // By serial alone: a node being destroyed no longer answers its own traits.
+  if (auto it = std::lower_bound(shortcuts_.begin(), shortcuts_.end(), node.serial()); it != shortcuts_.end() && *it == node.serial())
+    shortcuts_.erase(it);
   hovered_.erase(std::remove(hovered_.begin(), hovered_.end(), node.serial()), hovered_.end());
   if (press_) press_->forget(node.serial());
 }

@@ -100,12 +100,23 @@ class ViewHost {
   // The tooltip (help) of the view under the pointer, once it rested there.
   std::optional<std::string> tooltip() const { return tooltip_; }
 
-  // ---- Focus
+  // ---- Focus. A host shown in a window keeps none of its own: the window's one responder holds it
+  // (Window::focusedNode); a host in no window keeps it here.
   Node* focusedNode() const;
   // Gives keyboard focus to `node` (a focusable view, or the first focusable one inside it); null clears.
   bool focus(Node* node);
   // Moves focus to the next (or previous) focusable view, as Tab does.
   bool moveFocus(bool backwards = false);
+  // Click-to-focus, the one rule for a window's press and a host's: the nearest view up `chain` (from the
+  // view hit at `at`) that takes the focus takes it (a represented view: the view in it that was
+  // clicked); a focused view that takes clicks hears of this one.
+  void focusForClick(const std::vector<Node*>& chain, Point at);
+  // The window whose responder holds this host's focus: the one its own hosting view is in.
+  Window* focusWindow() const;
+  // The focus moved from `old` to `now` (either none): the views and bindings concerned hear of it.
+  void focusDidChange(Node* old, Node* now);
+  // The hosting view moved to a window: a focus kept here goes to that window's responder.
+  void hostingViewDidMoveToWindow();
 
   // ---- Presentations
   const std::vector<std::shared_ptr<Presentation>>& presentations() const { return presentations_; }
@@ -127,6 +138,9 @@ class ViewHost {
   // Expires when the host is destroyed (a presentation's content host goes with its presentation).
   std::weak_ptr<bool> aliveToken() const { return alive_; }
   Node* nodeWithSerial(uint64_t serial) const;
+  // The views that give their content a keyboard shortcut, registered as they are mounted and gone as
+  // they leave: the key path finds default, cancel and Command buttons among them.
+  std::vector<Node*> keyboardShortcutNodes() const;
   MainLoop* loop() const { return loop_; }
   Duration now() const;
   UserDefaults* defaults() const;
@@ -156,7 +170,6 @@ class ViewHost {
   void removePresentation(const Presentation* p);
   void registerNode(Node& node);
   void unregisterNode(Node& node);
-  void setFocusedDirect(Node* node);
   // Runs `fn` after the current update pass (or on the next turn outside one).
   void afterUpdate(std::function<void()> fn);
   // Runs `fn` once the passes now under way have run their course and nothing is left to update (at
@@ -208,6 +221,7 @@ class ViewHost {
   };
   NodeIndex nodes_;
   uint64_t focused_{0};
+  std::vector<uint64_t> shortcuts_;  // the keyboardShortcutNodes' serials, ascending
   std::vector<std::shared_ptr<Presentation>> presentations_;
   std::vector<std::function<void()>> afterPass_;
   std::vector<std::function<void()>> whenSettled_;

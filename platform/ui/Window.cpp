@@ -21,6 +21,7 @@
 #include "platform/ui/TitleBarButtons.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/internal/Targets.h"
 
 namespace quillmere::platform::ui {
 
@@ -574,6 +575,9 @@ bool Window::performClose() {
 void Window::setContentView(std::unique_ptr<PlatformView> view) {
   if (content_) content_->setWindowDirect(nullptr);
   firstResponder_ = nullptr;
+  focusHost_ = nullptr;
+  focusHostAlive_.reset();
+  focusNode_ = 0;
   mouseTarget_ = nullptr;
   // Content replaced from inside its own event goes once the event is over.
   EventDelivery::release(std::exchange(content_, std::move(view)));
@@ -618,22 +622,115 @@ PlatformView* Window::firstResponder() const {
   return firstResponder_;
 }
 
+namespace {
+PlatformView* rootOf(PlatformView* v) {
+  while (v && v->superview()) v = v->superview();
+  return v;
+}
+// The node that places a represented view holding `view`; none outside represented views.
+Node* representedNodeOf(PlatformView* view) {
+  const PlatformView* root = rootOf(view);
+  return root ? dynamic_cast<Node*>(root->representedPlacement()) : nullptr;
+}
+// The host and node the responder counts as the focus of: a declarative view, or the node of the
+// represented view holding a platform responder.
+// By serial, with the host's token: the views told of the change may change the tree.
+struct Held {
+  ViewHost* host{nullptr};
+  std::weak_ptr<bool> alive;
+  uint64_t node{0};
+  ViewHost* liveHost() const { return alive.expired() ? nullptr : host; }
+  Node* liveNode() const { return liveHost() && node ? host->nodeWithSerial(node) : nullptr; }
+};
+Held heldBy(PlatformView* view, ViewHost* host, uint64_t node) {
+  if (host) return {host, host->aliveToken(), node};
+  if (Node* n = representedNodeOf(view); n && n->host()) return {n->host(), n->host()->aliveToken(), n->serial()};
+  return {};
+}
+}  // namespace
+
 bool Window::makeFirstResponder(PlatformView* view) {
   QUILLMERE_DEBUG_CHECK(!view || view->window() == this, "a first responder asked for outside the window's tree");
-  if (view == firstResponder_) return true;
-  if (view && !view->acceptsFirstResponder()) return false;
-  if (firstResponder_ && !firstResponder_->resignFirstResponder()) return false;
+  // The hosting view of the declarative focus already has the keys.
+  if (view && view == firstResponder_ && focusHost()) return true;
+  return changeResponder(view, nullptr, 0);
+}
+
+Node* Window::focusedNode(const ViewHost& host) const {
+  if (ViewHost* h = focusHost()) return h == &host && focusNode_ ? host.nodeWithSerial(focusNode_) : nullptr;
+  // A platform responder: the node of the represented view holding it, out through represented views
+  // nested in other hosts.
+  for (PlatformView* v = firstResponder_; v;) {
+    Node* n = representedNodeOf(v);
+    if (!n || !n->host()) return nullptr;
+    if (n->host() == &host) return n;
+    v = n->host()->hostingView();
+  }
+  return nullptr;
+}
+
+bool Window::focusNode(ViewHost& host, Node* node, std::optional<Point> clickedAt) {
+  if (auto* represented = dynamic_cast<internal::RepresentedViewTarget*>(node)) {
+    PlatformView* key = represented->keyView(clickedAt);
+    // A click on a view inside that takes no keys leaves them where they are inside.
+    if (!key && clickedAt && representedNodeOf(firstResponder_) == node) return true;
+    if (!key) key = represented->keyView(std::nullopt);
+    return key && changeResponder(key, nullptr, 0);
+  }
+  PlatformView* hosting = host.hostingView();
+  if (!node && focusedNode(host) == nullptr) return true;
+  return changeResponder(hosting && hosting->window() == this ? hosting : nullptr, &host, node ? node->serial() : 0);
+}
+
+void Window::adoptFocus(ViewHost& host, Node* node) {
+  if (!node || (firstResponder_ && firstResponder_ != host.hostingView()) || focusHost()) return;
+  changeResponder(host.hostingView(), &host, node->serial(), false);
+}
+
+bool Window::changeResponder(PlatformView* view, ViewHost* host, uint64_t node, bool notify) {
+  ViewHost* oldHost = focusHost();
+  PlatformView* oldView = firstResponder_;
+  if (view == oldView && host == oldHost && node == (oldHost ? focusNode_ : 0)) return true;
+  const Held before = heldBy(oldView, oldHost, focusNode_);
+  if (view != oldView) {
+    if (view && !view->acceptsFirstResponder()) return false;
+    if (oldView && !oldView->resignFirstResponder()) return false;
+  }
   firstResponder_ = nullptr;
-  // With none, the keys go to the declarative focus of the window's front host (KeyPath.h).
-  if (view && !view->becomeFirstResponder()) return false;
+  focusHost_ = nullptr;
+  focusHostAlive_.reset();
+  focusNode_ = 0;
+  bool became = true;
+  if (view != oldView && view && !view->becomeFirstResponder()) {
+    became = false;
+    view = nullptr;
+    host = nullptr;
+  }
   firstResponder_ = view;
-  return true;
+  if (host) {
+    focusHost_ = host;
+    focusHostAlive_ = host->aliveToken();
+    focusNode_ = node;
+  }
+  if (!notify) return became;
+  // The hosts whose focus moved hear of it (their views' focus bindings and looks), the one left first.
+  const Held after = heldBy(firstResponder_, focusHost(), focusNode_);
+  if (before.host == after.host) {
+    if (ViewHost* h = before.liveHost(); h && before.node != after.node) h->focusDidChange(before.liveNode(), after.liveNode());
+  } else {
+    if (ViewHost* h = before.liveHost(); h && before.node) h->focusDidChange(before.liveNode(), nullptr);
+    if (ViewHost* h = after.liveHost(); h && after.node) h->focusDidChange(nullptr, after.liveNode());
+  }
+  return became;
 }
 
 void Window::viewWillLeave(PlatformView* view) {
   for (PlatformView* v = firstResponder_; v; v = v->superview())
     if (v == view) {
       firstResponder_ = nullptr;
+      focusHost_ = nullptr;
+      focusHostAlive_.reset();
+      focusNode_ = 0;
       break;
     }
   for (PlatformView* v = mouseTarget_; v; v = v->superview())
@@ -769,19 +866,13 @@ bool Window::sendMouse(const MouseEvent& event) {
       targetGotDown_ = false;
       mouseTarget_ = hitTestFromRoot(*content_, e.location);
       if (!mouseTarget_) return false;
-      // A click gives keys to a view that wants them, a represented view in the declarative views
-      // first; non-activating panels become key only then.
-      bool responderFound = false;
-      if (auto* hosting = dynamic_cast<HostingView*>(mouseTarget_))
-        for (PlatformView* v = representedViewAt(hosting->host(), hosting->convertFromWindow(e.location)); v; v = v->superview())
-          if (v->acceptsFirstResponder()) {
-            makeFirstResponder(v);
-            responderFound = true;
-            break;
-          }
-      for (PlatformView* v = mouseTarget_; v && !responderFound; v = v->superview())
+      // A click gives keys to a view that wants them; non-activating panels become key only then. A
+      // hosting view takes them unless they are inside it already: what in it was clicked takes them
+      // as its host routes the press (ViewHost::focusForClick).
+      for (PlatformView* v = mouseTarget_; v; v = v->superview())
         if (v->acceptsFirstResponder()) {
-          makeFirstResponder(v);
+          auto* hosting = dynamic_cast<HostingView*>(v);
+          if (!hosting || (firstResponder_ != hosting && !focusedNode(hosting->host()))) makeFirstResponder(v);
           break;
         }
       if (!key_ && canBecomeKeyWindow()) makeKey();

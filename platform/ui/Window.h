@@ -73,6 +73,8 @@ inline constexpr uint64_t canJoinAllApplications = 1 << 18;
 class Window;
 class ViewController;
 class GraphicsContext;
+class Node;
+class ViewHost;
 
 // What a window asks of its owner (NSWindowDelegate). Every answer defaults to what a window does alone.
 class WindowDelegate {
@@ -311,12 +313,26 @@ class Window {
   // The content's ideal size (a hosting view's fitting size, else the content view's intrinsic size).
   Size fittingSize();
 
-  // The view that gets the window's keys first; none, or a view in this window's tree (under the content
-  // view, or a represented view inside a declarative host of it): a view that leaves the tree stops being
-  // it (viewWillLeave). Debug builds check it at every read.
+  // The window's one responder, which gets its keys first: none; a platform view in this window's tree
+  // (under the content view, or represented inside a declarative host of it); or a declarative view of a
+  // host shown in this window, whose hosting view then reads as the first responder. A view that leaves
+  // the tree stops being it (viewWillLeave). Debug builds check it at every read.
   PlatformView* firstResponder() const;
-  // False when the view refuses (or the current one will not resign). `view` is none or in this window.
+  // False when the view refuses (or the current one will not resign). `view` is none or in this window;
+  // the hosting view that shows the declarative focus keeps it.
   bool makeFirstResponder(PlatformView* view);
+  // The declarative side of the same responder: the view of `host` (shown in this window) that has the
+  // keyboard focus, the node of a represented view when a platform view inside it is the responder;
+  // none. ViewHost::focusedNode reads it.
+  Node* focusedNode(const ViewHost& host) const;
+  // Gives the keys to `node` of `host` (null: to the host's content with nothing focused); a represented
+  // view's node gives them to its key view, the one under `clickedAt` (its node's space) when a click
+  // gave it the focus. False when the current responder will not resign. ViewHost::focus calls it.
+  bool focusNode(ViewHost& host, Node* node, std::optional<Point> clickedAt = std::nullopt);
+  // A host shown in this window from now on, that had a focus of its own before (a presentation's
+  // content mounted before its window): the window takes it over while its responder is none or the
+  // host's hosting view.
+  void adoptFocus(ViewHost& host, Node* node);
   UndoManager& undoManager() { return *undo_; }
   const std::shared_ptr<UndoManager>& undoManagerPointer() const { return undo_; }
   // Shares another window's undo stack (a presented sheet undoes in its presenter's).
@@ -453,7 +469,15 @@ class Window {
   std::vector<ObserverToken> activation_;
   bool movableByBackground_{false};
   std::unique_ptr<PlatformView> content_;
-  PlatformView* firstResponder_{nullptr};  // none or in this window's tree: see firstResponder()
+  // The one responder: a platform view, or (focusHost_ set) the hosting view of a host and the serial of
+  // its focused view, zero for none; see firstResponder().
+  PlatformView* firstResponder_{nullptr};
+  ViewHost* focusHost_{nullptr};
+  std::weak_ptr<bool> focusHostAlive_;
+  uint64_t focusNode_{0};
+  // Moves the responder, telling the views that resign and become it and the hosts whose focus changes.
+  bool changeResponder(PlatformView* view, ViewHost* host, uint64_t node, bool notify = true);
+  ViewHost* focusHost() const { return focusHostAlive_.expired() ? nullptr : focusHost_; }
   PlatformView* mouseTarget_{nullptr};
   bool targetGotDown_{false};
   // A window drag: where the press was on the desktop (y down) and the frame origin then (AppKit's).

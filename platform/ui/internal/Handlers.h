@@ -124,6 +124,7 @@ class ShortcutNode final : public ModifierNode<ShortcutNode, ShortcutParams> {
  public:
   static constexpr const char* kName = "KeyboardShortcut";
   using ModifierNode::params;
+  unsigned traits() const override { return kKeyboardShortcut; }
 };
 
 // In a menu: the alternate shown in the item's place while the modifiers are held.

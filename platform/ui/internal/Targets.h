@@ -67,6 +67,12 @@ class RepresentedViewTarget {
   virtual std::optional<Cursor> cursorAt(Point /*local*/) { return std::nullopt; }
   // A key nothing focused took, offered to the represented views' key equivalents: true when taken.
   virtual bool performKeyEquivalent(const KeyEvent& /*event*/) { return false; }
+  // The view inside that takes the keys when the node takes the focus: by a click at `local`, the view
+  // there or the nearest of its superviews that accepts first responder; else (or by Tab) the first that
+  // does, depth first. None when no view inside accepts.
+  virtual PlatformView* keyView(std::optional<Point> /*local*/) { return nullptr; }
+  // The represented view itself (a host in no window gives it the keys while the node is focused).
+  virtual PlatformView* representedView() const { return nullptr; }
 };
 
 }  // namespace quillmere::platform::ui::internal

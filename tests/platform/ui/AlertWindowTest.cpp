@@ -4,6 +4,7 @@
 // display, behind which the program's other windows refuse clicks and keys.
 #include <gtest/gtest.h>
 
+#include "platform/cg/Event.h"
 #include "platform/cg/KeyCodes.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/sim/Desktop.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventDispatch.h"
+#include "platform/ui/NativeMenu.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
 
@@ -57,8 +59,8 @@ class AlertWindowTest : public ::testing::Test {
     simulated.events().click(global);
     settle();
   }
-  void press(uint16_t keyCode) {
-    simulated.events().pressKey(keyCode, 0);
+  void press(uint16_t keyCode, uint64_t flags = 0) {
+    simulated.events().pressKey(keyCode, flags);
     settle();
   }
   std::optional<Point> centreOf(Window& w, const std::string& label) {
@@ -175,6 +177,89 @@ TEST_F(AlertWindowTest, AnApplicationModalPanelIsCentredOnTheKeyWindowsDisplayAn
   panel->orderOut();
   clickAt(*otherButton);
   EXPECT_EQ(clicks, 1) << "answered, the other windows take clicks again";
+}
+
+// The main menu's Quit and Undo by their Command keys: past an alert sheet they reach the application as
+// past any sheet (the sheet has no undo of the window behind it); while an application-modal alert is up
+// they act on nothing, as the platform greys the menu bar for a modal run, and act again once it is
+// answered.
+TEST_F(AlertWindowTest, AnApplicationModalAlertKeepsTheMainMenusCommandKeysFromActing) {
+  auto parent = window(Point{100, 100});
+  std::vector<std::string> actions;
+  setApplicationActionHandler([&](const std::string& action) {
+    actions.push_back(action);
+    return true;
+  });
+  auto app = std::make_shared<NativeMenu>("Quillmere");
+  app->addItem(NativeMenuItem::make("Quit", "terminate:", "q"));
+  app->addItem(NativeMenuItem::make("Undo", "undo:", "z"));
+  auto holder = NativeMenuItem::make();
+  holder->submenu = app;
+  auto main = std::make_shared<NativeMenu>();
+  main->addItem(holder);
+  setMainMenu(main);
+  std::vector<std::string> log;
+
+  Window& sheet = parent->beginSheet(std::make_unique<AlertWindow>("Reset Shortcuts", "", resetButtons(log), AlertKeys{0, 0}, nullptr));
+  const uint32_t sheetNumber = sheet.windowNumber();
+  settle();
+  press(KeyCode::q, EventFlags::command);
+  EXPECT_EQ(actions, std::vector<std::string>{"terminate:"}) << "past a sheet, Quit reaches the application";
+  press(KeyCode::escape);
+  if (Window* s = Window::withNumber(sheetNumber)) s->orderOut();
+  settle();
+
+  actions.clear();
+  auto panel = makeAlertPanel("Quit Other Apps", "", {{"Quit", ButtonRole::destructive, true, [&] { log.push_back("quit"); }},
+                                                      {"Don't Quit", ButtonRole::cancel, true, [&] { log.push_back("keep"); }}});
+  settle();
+  ASSERT_TRUE(panel->isKeyWindow());
+  press(KeyCode::q, EventFlags::command);
+  press(KeyCode::z, EventFlags::command);
+  EXPECT_TRUE(actions.empty()) << "nothing of the main menu acts behind an application-modal alert";
+  EXPECT_TRUE(panel->isVisible());
+  press(KeyCode::escape);
+  EXPECT_EQ(log.back(), "keep");
+  panel->orderOut();
+  settle();
+  press(KeyCode::q, EventFlags::command);
+  EXPECT_EQ(actions, std::vector<std::string>{"terminate:"}) << "answered, the main menu acts again";
+  setMainMenu(nullptr);
+  setApplicationActionHandler(nullptr);
+}
+
+// Undo by its Command key while a view's alert is up: the alert's window keeps no undo of the window
+// behind it, so nothing there is undone until the alert is answered.
+TEST_F(AlertWindowTest, UndoByItsCommandKeyDoesNotReachTheWindowBehindAnAlert) {
+  State<bool> asking(false);
+  std::vector<std::string> log;
+  auto parent = std::make_unique<Window>(Rect{0, 0, 400, 300}, kTitled, false, &bridge);
+  parent->setGlobalFrame(Rect{100, 100, 400, 300});
+  parent->setContentRootView(Text("Behind").frame(400, 300).alert(
+      "Remove?", asking.binding(),
+      {Button("Remove", [&] { log.push_back("remove"); }, ButtonRole::destructive), Button("Cancel", [&] { log.push_back("cancel"); }, ButtonRole::cancel)}));
+  parent->makeKeyAndOrderFront();
+  settle();
+  int undone = 0;
+  parent->undoManager().registerUndo([&] { ++undone; });
+  auto edit = std::make_shared<NativeMenu>("Edit");
+  edit->addItem(NativeMenuItem::make("Undo", "undo:", "z"));
+  auto holder = NativeMenuItem::make();
+  holder->submenu = edit;
+  auto main = std::make_shared<NativeMenu>();
+  main->addItem(holder);
+  setMainMenu(main);
+
+  asking.set(true);
+  settle();
+  press(KeyCode::z, EventFlags::command);
+  EXPECT_EQ(undone, 0) << "nothing behind the alert is undone";
+  EXPECT_TRUE(asking.peek());
+  press(KeyCode::escape);
+  EXPECT_EQ(log, std::vector<std::string>{"cancel"});
+  press(KeyCode::z, EventFlags::command);
+  EXPECT_EQ(undone, 1) << "answered, Undo reaches the window again";
+  setMainMenu(nullptr);
 }
 
 }  // namespace

@@ -282,5 +282,56 @@ TEST_F(KeyPathTest, PlatformViewsAnswerTheirKeyEquivalentsAfterTheFocusedView) {
   EXPECT_EQ(log, (std::vector<std::string>{"cancel", "save"})) << "represented among declarative views, before any click";
 }
 
+// Return presses the first default button the window shows, in the tree's order, as buttons come and go:
+// one shown later in front of the others takes it, a removed or hidden one does not.
+TEST_F(KeyPathTest, ReturnPressesTheFirstDefaultButtonShownAsButtonsComeAndGo) {
+  State<bool> first(false), hideSecond(false);
+  std::vector<std::string> log;
+  auto button = [&log](std::string title) {
+    return Button(title, [&log, title] { log.push_back(title); }).keyboardShortcut(KeyboardShortcut::defaultAction());
+  };
+  auto window = keyWindowWith(View::component("Buttons", [&, first, hideSecond](BodyContext&) {
+    return VStack({ViewIf(first.get(), button("first")), button("second").hidden(hideSecond.get()), button("third")});
+  }));
+  press(*window, "return");
+  first.set(true);
+  press(*window, "return");
+  first.set(false);
+  hideSecond.set(true);
+  press(*window, "return");
+  EXPECT_EQ(log, (std::vector<std::string>{"second", "first", "third"}));
+}
+
+// An alert in a host shown in no window holds its keys as one in a window does: Return and Escape answer
+// it, a Command key reaches the main menu, and nothing behind it sees a key.
+TEST_F(KeyPathTest, AnAlertInAHostOfItsOwnLetsCommandKeysReachTheMainMenuAsInAWindow) {
+  State<bool> asking(true);
+  std::vector<std::string> log;
+  setApplicationActionHandler([&](const std::string& action) {
+    log.push_back(action);
+    return true;
+  });
+  auto app = std::make_shared<NativeMenu>("Quillmere");
+  app->addItem(NativeMenuItem::make("Quit", "terminate:", "q"));
+  auto holder = NativeMenuItem::make();
+  holder->submenu = app;
+  auto main = std::make_shared<NativeMenu>();
+  main->addItem(holder);
+  setMainMenu(main);
+  ViewHarness h(loop,
+                VStack({Button("Behind", [&] { log.push_back("behind"); }).keyboardShortcut(KeyboardShortcut{KeyEquivalent{"b"}, modifiers::command})})
+                    .alert("Remove?", asking.binding(),
+                           {Button("Remove", [&] { log.push_back("remove"); }, ButtonRole::destructive),
+                            Button("Cancel", [&] { log.push_back("cancel"); }, ButtonRole::cancel)}),
+                HarnessOptions(Size{200, 100}));
+  ASSERT_NE(h.alert(), nullptr);
+  h.key("b", modifiers::command);
+  h.key("q", modifiers::command);
+  h.key("escape");
+  EXPECT_EQ(log, (std::vector<std::string>{"terminate:", "cancel"}));
+  setMainMenu(nullptr);
+  setApplicationActionHandler(nullptr);
+}
+
 }  // namespace
 }  // namespace quillmere::platform::ui
