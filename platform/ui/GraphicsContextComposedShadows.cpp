@@ -464,6 +464,7 @@ std::shared_ptr<LayerPlacement> GraphicsContext::openKeptDrawing(const Rect& bou
   if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
   auto placement = std::make_shared<LayerPlacement>();
   placement->key = std::move(*key);
+  placement->key.owner = nullptr;
   placement->appearance = appearance_;
   placement->bounds = bounds;
   placement->origin[0] = m.x0, placement->origin[1] = m.y0;

@@ -1,0 +1,64 @@
+#include "platform/ui/KeptDrawings.h"
+
+#include <algorithm>
+
+#include "platform/ui/KeptLayerCache.h"
+
+namespace quillmere::platform::ui {
+
+// The layers go with the node: it no longer holds them. The per-thread cache keeps them by their value,
+// the first to leave it when it needs room, for an equal view drawn again by another node (a surface
+// closed and opened anew finds its drawing there).
+KeptDrawings::~KeptDrawings() = default;
+
+const GraphicsContext::LayerKey& KeptDrawings::rekey(GraphicsContext::LayerKey key) {
+  invalidate();
+  key.owner = this;
+  key_ = std::move(key);
+  return *key_;
+}
+
+void KeptDrawings::invalidate() {
+  // The layers held here are drawn under no other key: the per-thread cache lets go of those no other
+  // node holds. The tiles stay, each found by its key and place: a panel shown with one content and
+  // another in turn copies both back, and a new tile takes the pixels of the one kept longest.
+  KeptLayerCache& cache = KeptLayerCache::current();
+  for (std::shared_ptr<KeptLayer>& layer : layers_) cache.release(std::move(layer));
+  layers_.clear();
+  key_.reset();
+}
+
+std::shared_ptr<KeptLayer> KeptDrawings::find(const LayerPlacement& placement) const {
+  for (const auto& layer : layers_)
+    if (layer->placement().matches(placement)) {
+      KeptLayerCache::current().noteUse(*layer);
+      return layer;
+    }
+  return nullptr;
+}
+
+bool KeptDrawings::holdsPixels(const LayerPlacement& placement) const {
+  return std::any_of(layers_.begin(), layers_.end(), [&](const auto& l) { return l->pixels() && l->placement().matches(placement); });
+}
+
+void KeptDrawings::hold(std::shared_ptr<KeptLayer> layer) {
+  if (!layer) return;
+  layers_.erase(std::remove(layers_.begin(), layers_.end(), layer), layers_.end());
+  // A layer drawn anew at a place of one held takes its place.
+  layers_.erase(std::remove_if(layers_.begin(), layers_.end(), [&](const auto& l) { return l->placement().matches(layer->placement()); }),
+                layers_.end());
+  if (layers_.size() >= kPlaces) {
+    KeptLayerCache::current().release(std::move(layers_.front()));
+    layers_.erase(layers_.begin());
+  }
+  layers_.push_back(std::move(layer));
+}
+
+std::size_t KeptDrawings::bytes() const {
+  std::size_t total = 0;
+  for (const auto& l : layers_) total += l->bytes();
+  for (const auto& t : tiles_) total += t->bytes();
+  return total;
+}
+
+}  // namespace quillmere::platform::ui
