@@ -481,6 +481,10 @@ void KeptLayerCache::forget(const GraphicsContext::LayerKey& key) {
 }
 
 void KeptLayerCache::removeAll() {
+  // A layer a node's store holds gives its pixels back too (the program at rest, or a run's end, draws
+  // nothing meanwhile): the store keeps it without them and draws it anew.
+  for (const auto& e : entries_)
+    if (e.use_count() > 1) e->letGoOfPixels();
   entries_.clear();
   bytes_ = 0;
 }

@@ -236,6 +236,7 @@ class KeptLayerCache {
 
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
+  // Lets go of every layer, and of the pixels of those a node's store still holds.
   void removeAll();
 
   // A panel's background at scale 2 with its shadow takes about 13 MB; the budget holds two such and the

@@ -1,5 +1,5 @@
 // A node's kept drawing: found again while its value, size and environment stay, let go when one of them
-// changes, and no longer held once the node goes, so that a layer of a closed surface leaves the layers'
+// changes or the program rests, and no longer held once the node goes, so that a layer of a closed surface leaves the layers'
 // cache before one a node on screen holds.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "platform/ui/BodyContext.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/PixelMemoryPool.h"
 #include "platform/ui/Views.h"
 #include "tests/support/ViewHarness.h"
@@ -47,6 +48,8 @@ TEST(KeptDrawingsTest, ANodesDrawingIsReusedUntilItsValueSizeOrEnvironmentChange
       {"another size", [&](ViewHarness& h, int* draws) { h.setRoot(card(draws, 0, Size{90, 50})); }, 2},
       {"another appearance", [](ViewHarness& h, int*) { h.setEnvironment(env::colorScheme, ColorScheme::dark); }, 2},
       {"another display scale", [](ViewHarness& h, int*) { h.setEnvironment(env::displayScale, 1.0); }, 2},
+      // The program at rest gives back the memory of kept drawings, those of nodes on screen too.
+      {"memory given back at rest", [](ViewHarness&, int*) { MemoryAtRest::releaseNow(); }, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
