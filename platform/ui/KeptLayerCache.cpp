@@ -467,19 +467,6 @@ void KeptLayerCache::trimTo(std::size_t limit, const KeptLayer* spare) {
   }
 }
 
-void KeptLayerCache::forget(const GraphicsContext::LayerKey& key) {
-  if (!key.equal) return;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    const GraphicsContext::LayerKey& kept = (*it)->placement_.key;
-    if (kept.equal == key.equal && key.equal(kept.value.get(), key.value.get())) {
-      bytes_ -= (*it)->bytes();
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void KeptLayerCache::removeAll() {
   // A layer a node's store holds gives its pixels back too (the program at rest, or a run's end, draws
   // nothing meanwhile): the store keeps it without them and draws it anew.

@@ -227,8 +227,6 @@ class KeptLayerCache {
   // Keeps the layer's picture over unset pixels beside its pixels (its bytes count toward the budget).
   void rememberOverUnset(const std::shared_ptr<KeptLayer>& layer, KeptLayer::OverUnset over);
 
-  // Lets go of every layer kept with a key equal to `key`: a drawing that will not be drawn again.
-  void forget(const GraphicsContext::LayerKey& key);
   // Lets go of `layer` where nothing else holds it: its owner's drawing changed, or its owner went.
   void release(std::shared_ptr<KeptLayer> layer);
   // Counts a layer found by its owner as found here: the same use, whichever finds it.

@@ -7,7 +7,6 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptDrawings.h"
-#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/StillDrawing.h"
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/ViewHost.h"
@@ -283,7 +282,6 @@ struct ReuseParams {
 class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams> {
  public:
   static constexpr const char* kName = "ReusingDrawing";
-  const KeptDrawings& keptDrawings() const { return kept_; }
 
  protected:
   // What was kept for the view before stays only while the view and its environment (appearance, display
