@@ -1,8 +1,9 @@
 // KeptDrawings: what one node keeps of its drawing, owned by that node. Its layers (with the shadow masks
 // cast from them and their pictures composed over those shadows) and its tiles drawn straight onto a clear
 // target are found again by the node's identity, under one key that stays the same object while the
-// node's value, environment (appearance, display scale) and size do; the update pass lets them go when
-// any of those changes, and they go with the node.
+// node's value, environment (appearance, display scale) and size do; the update pass lets the layers go
+// when any of those changes, and everything goes with the node. A layer no node holds is only found by
+// its value in KeptLayerCache, and leaves it first.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +31,11 @@ class KeptDrawings {
   // the one before. The owner keeps one key object while its drawing stays alike, so that the graphics
   // context matches its layers by identity.
   const GraphicsContext::LayerKey& rekey(GraphicsContext::LayerKey key);
-  // Lets go of every drawing kept and of the key: the node's value, environment or size changed.
+  // Lets go of its layers and of the key (the tiles stay): the node's value, environment or size changed.
   void invalidate();
+  // The same for a drawing that will not be drawn again: its layers leave the per-thread cache as well,
+  // where no other node holds them.
+  void discard();
 
   // The layer kept at `placement`, or null; found, it is counted as used where the per-thread layers
   // count their uses.

@@ -364,12 +364,6 @@ std::shared_ptr<KeptLayer> KeptLayerCache::find(const LayerPlacement& placement)
   return nullptr;
 }
 
-void KeptLayerCache::noteUse(KeptLayer& layer) {
-  layer.lastUse_ = ++clock_;
-  layer.reused_ = true;
-  ++layer.finds_;
-}
-
 void KeptLayerCache::release(std::shared_ptr<KeptLayer> layer) {
   if (!layer) return;
   const auto it = std::find(entries_.begin(), entries_.end(), layer);
@@ -378,6 +372,13 @@ void KeptLayerCache::release(std::shared_ptr<KeptLayer> layer) {
   bytes_ -= (*it)->bytes();
   entries_.erase(it);
 }
+
+void KeptLayerCache::noteUse(KeptLayer& layer) {
+  layer.lastUse_ = ++clock_;
+  layer.reused_ = true;
+  ++layer.finds_;
+}
+
 
 bool KeptLayerCache::holdsPixels(const LayerPlacement& placement) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e->pixels_ && e->placement_.matches(placement); });

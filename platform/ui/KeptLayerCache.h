@@ -227,7 +227,7 @@ class KeptLayerCache {
   // Keeps the layer's picture over unset pixels beside its pixels (its bytes count toward the budget).
   void rememberOverUnset(const std::shared_ptr<KeptLayer>& layer, KeptLayer::OverUnset over);
 
-  // Lets go of `layer` where nothing else holds it: its owner's drawing changed, or its owner went.
+  // Lets go of `layer` where nothing else holds it: a drawing that will not be drawn again.
   void release(std::shared_ptr<KeptLayer> layer);
   // Counts a layer found by its owner as found here: the same use, whichever finds it.
   void noteUse(KeptLayer& layer);

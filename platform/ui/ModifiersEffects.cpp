@@ -398,7 +398,7 @@ class StillDrawingNode final : public Node {
       moved_ = true;
       list.pop_back();
       reconcile(list, environment(), pass);
-      still_.invalidate();
+      still_.discard();
     }
   }
   Size measure(const ProposedSize& p) override {

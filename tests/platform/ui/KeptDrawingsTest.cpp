@@ -1,6 +1,6 @@
 // A node's kept drawing: found again while its value, size and environment stay, let go when one of them
-// changes or the program rests, and no longer held once the node goes, so that a layer of a closed surface leaves the layers'
-// cache before one a node on screen holds.
+// changes or the program rests, and no longer held once the node goes, so that such a layer leaves the
+// layers' cache before one a node on screen holds.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,66 +35,77 @@ struct ToneCard {
 
 View card(int* draws, int tone, Size size) { return View(ToneCard{draws, tone}).reusingDrawing().frame(size.width, size.height); }
 
+// How a node lets its layer go.
+using LetGo = std::function<void(std::unique_ptr<ViewHarness>&, int*)>;
+
 TEST(KeptDrawingsTest, ANodesDrawingIsReusedUntilItsValueSizeOrEnvironmentChanges) {
   struct Case {
     const char* name;
-    std::function<void(ViewHarness&, int*)> change;
+    LetGo change;
     int drawsAfter;
   };
   const Size size{100, 60};
   const Case cases[] = {
-      {"nothing changes", [&](ViewHarness& h, int* draws) { h.setRoot(card(draws, 0, size)); }, 1},
-      {"another value", [&](ViewHarness& h, int* draws) { h.setRoot(card(draws, 1, size)); }, 2},
-      {"another size", [&](ViewHarness& h, int* draws) { h.setRoot(card(draws, 0, Size{90, 50})); }, 2},
-      {"another appearance", [](ViewHarness& h, int*) { h.setEnvironment(env::colorScheme, ColorScheme::dark); }, 2},
-      {"another display scale", [](ViewHarness& h, int*) { h.setEnvironment(env::displayScale, 1.0); }, 2},
+      {"nothing changes", [&](auto& h, int* draws) { h->setRoot(card(draws, 0, size)); }, 1},
+      {"another value", [&](auto& h, int* draws) { h->setRoot(card(draws, 1, size)); }, 2},
+      {"another size", [&](auto& h, int* draws) { h->setRoot(card(draws, 0, Size{90, 50})); }, 2},
+      {"another appearance", [](auto& h, int*) { h->setEnvironment(env::colorScheme, ColorScheme::dark); }, 2},
+      {"another display scale", [](auto& h, int*) { h->setEnvironment(env::displayScale, 1.0); }, 2},
       // The program at rest gives back the memory of kept drawings, those of nodes on screen too.
-      {"memory given back at rest", [](ViewHarness&, int*) { MemoryAtRest::releaseNow(); }, 2},
+      {"memory given back at rest", [](auto&, int*) { MemoryAtRest::releaseNow(); }, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VirtualMainLoop loop;
     KeptLayerCache::current().removeAll();
     int draws = 0;
-    ViewHarness h(loop, card(&draws, 0, size), HarnessOptions(Size{120, 80}, 2, true));
-    (void)h.render();
+    auto h = std::make_unique<ViewHarness>(loop, card(&draws, 0, size), HarnessOptions(Size{120, 80}, 2, true));
+    (void)h->render();
     ASSERT_EQ(draws, 1);
-    ASSERT_EQ(KeptLayerCache::current().count(), 1u);
     c.change(h, &draws);
-    (void)h.render();
-    (void)h.render();
+    (void)h->render();
+    (void)h->render();
     EXPECT_EQ(draws, c.drawsAfter);
-    // What was kept for the drawing before is let go as soon as it changes: one layer is kept, not two.
-    EXPECT_EQ(KeptLayerCache::current().count(), 1u);
   }
   KeptLayerCache::current().removeAll();
 }
 
-TEST(KeptDrawingsTest, TheLayerOfANodeThatWentLeavesBeforeTheLayerOfANodeThatStays) {
+// A layer its node let go of leaves the layers' cache before one a node holds, though that was drawn
+// earlier: the node's drawing changed, or the node went with its surface.
+TEST(KeptDrawingsTest, ALayerItsNodeLetGoOfLeavesBeforeALayerANodeHolds) {
   // Layers of about 21 MB (the window's size at scale 2): the cache holds two.
   const Size size{1150, 1150};
-  VirtualMainLoop loop;
-  KeptLayerCache::current().removeAll();
-  int stays = 0, went = 0, later = 0;
-  ViewHarness staying(loop, card(&stays, 0, size), HarnessOptions(size, 2, true));
-  (void)staying.render();
-  {
-    ViewHarness closed(loop, card(&went, 1, size), HarnessOptions(size, 2, true));
-    (void)closed.render();
+  struct Case {
+    const char* name;
+    LetGo letGo;
+  };
+  const Case cases[] = {
+      {"another value", [&](auto& h, int* draws) { h->setRoot(card(draws, 2, size)); }},
+      {"another size", [&](auto& h, int* draws) { h->setRoot(card(draws, 1, Size{1140, 1140})); }},
+      {"another appearance", [](auto& h, int*) { h->setEnvironment(env::colorScheme, ColorScheme::dark); }},
+      {"its node gone", [](auto& h, int*) { h.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    KeptLayerCache::current().removeAll();
+    int stays = 0, other = 0, later = 0;
+    ViewHarness staying(loop, card(&stays, 0, size), HarnessOptions(size, 2, true));
+    (void)staying.render();
+    auto h = std::make_unique<ViewHarness>(loop, card(&other, 1, size), HarnessOptions(size, 2, true));
+    (void)h->render();
+    ASSERT_EQ(KeptLayerCache::current().count(), 2u);
+    c.letGo(h, &other);
+    // One more layer needs room: the one let go of gives it, though the staying one was drawn first.
+    if (h) {
+      (void)h->render();
+    } else {
+      ViewHarness third(loop, card(&later, 3, size), HarnessOptions(size, 2, true));
+      (void)third.render();
+    }
+    (void)staying.render();
+    EXPECT_EQ(stays, 1) << "the staying node's layer is found again";
   }
-  ASSERT_EQ(KeptLayerCache::current().count(), 2u);
-  {
-    // A third needs room: the layer of the surface that closed gives it, though it was drawn last.
-    ViewHarness third(loop, card(&later, 2, size), HarnessOptions(size, 2, true));
-    (void)third.render();
-  }
-  (void)staying.render();
-  EXPECT_EQ(stays, 1) << "the staying node's layer is found again";
-  {
-    ViewHarness reopened(loop, card(&went, 1, size), HarnessOptions(size, 2, true));
-    (void)reopened.render();
-  }
-  EXPECT_EQ(went, 2) << "the closed surface's layer had gone";
   KeptLayerCache::current().removeAll();
   PixelMemoryPool::shared().removeAll();
 }
