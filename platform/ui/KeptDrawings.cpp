@@ -37,8 +37,10 @@ void KeptDrawings::discard() {
 }
 
 std::shared_ptr<KeptLayer> KeptDrawings::find(const LayerPlacement& placement) const {
+  // A layer whose pixels went at rest is passed over: an equal one kept since by another node may be
+  // found by its value (the palette's repeat after a rest drew 28 % more where the node's stood in the way).
   for (const auto& layer : layers_)
-    if (layer->placement().matches(placement)) {
+    if (layer->bytes() > 0 && layer->placement().matches(placement)) {
       KeptLayerCache::current().noteUse(*layer);
       return layer;
     }
