@@ -8,9 +8,9 @@ namespace quillmere::platform::ui {
 
 // The layers go with the node: it no longer holds them. The per-thread cache keeps them by their value,
 // the first to leave it when it needs room, for an equal view drawn again by another node: a surface
-// closed and opened anew finds its drawing there. Let go here as well, the repeat opening of the settings
-// on Workspaces with 50 of them ran 28.2 M instructions instead of 16.3 M and faulted 750 pages instead
-// of 400 (the general pane's 11.4 M instead of 8.4 M).
+// closed and opened anew finds its drawing there. Were they taken out here as well, the repeat opening of
+// the settings on Workspaces with 50 of them would run 28.2 M instructions instead of 16.3 M and fault 750
+// pages instead of 400 (the general pane's 11.4 M instead of 8.4 M).
 KeptDrawings::~KeptDrawings() = default;
 
 const GraphicsContext::LayerKey& KeptDrawings::rekey(GraphicsContext::LayerKey key) {
@@ -59,13 +59,6 @@ void KeptDrawings::hold(std::shared_ptr<KeptLayer> layer) {
                 layers_.end());
   if (layers_.size() >= kPlaces) layers_.erase(layers_.begin());
   layers_.push_back(std::move(layer));
-}
-
-std::size_t KeptDrawings::bytes() const {
-  std::size_t total = 0;
-  for (const auto& l : layers_) total += l->bytes();
-  for (const auto& t : tiles_) total += t->bytes();
-  return total;
 }
 
 }  // namespace quillmere::platform::ui

@@ -47,9 +47,6 @@ class KeptDrawings {
   // The tiles kept as drawn onto a clear target (see GraphicsContext::beginKeptDrawing).
   std::vector<std::shared_ptr<KeptLayer>>& tiles() { return tiles_; }
 
-  std::size_t count() const { return layers_.size() + tiles_.size(); }
-  std::size_t bytes() const;
-
   // A node is drawn at one place on the pixel grid, or two while it moves between them (a scrolled list's
   // row, a card dragged back).
   static constexpr std::size_t kPlaces = 2;
