@@ -543,10 +543,6 @@ class GraphicsContext {
   void composeLayer(LayerEnd& end);
   // The layer's pixels painted (onto `target` or into a shadow's mask).
   void paintLayerPixels(const LayerEnd& end, cairo_t* target);
-  // The source copied into the opaque device box, and composed over the rest of the paint box or clip.
-  void copyOpaqueBoxThenPaint(const std::array<int, 4>& opaque, const std::optional<std::array<int, 4>>& paintBox);
-  // The source filled over the device box.
-  void fillDeviceBox(const std::array<int, 4>& box);
   bool keepsStrokeCovers_{false};
   mutable struct _cairo_surface* unset_{nullptr};
   mutable cairo_region_t* unsetRegion_{nullptr};  // the device pixels of unset_ still unset

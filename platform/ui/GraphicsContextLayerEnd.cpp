@@ -259,80 +259,22 @@ void GraphicsContext::composeLayer(LayerEnd& end) {
 
 void GraphicsContext::paintLayerPixels(const LayerEnd& end, cairo_t* target) {
   const std::optional<GroupPixels>& pixels = end.pixels;
-  const std::optional<std::array<int, 4>>& paintBox = end.paintBox;
-  // Painted onto the target itself (not into a shadow's mask) at full strength, over.
-  const bool onTarget = cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver;
   // A group on whole device pixels at full strength is composed straight onto the target's pixels, the
-  // same bytes: its opaque steps copied, its clear ones left out.
-  if (onTarget) {
+  // same bytes: its opaque steps copied, its clear ones left out. Elsewhere (into a shadow's mask, off
+  // whole pixels) cairo composes it: copying its opaque box first, laying it by a whole-pixel pattern or
+  // over its paint box alone changed no opening's, grow-in's or fade's instructions.
+  if (cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
     const std::optional<GroupPixels> at = pixels ? pixels : groupPixels(end.group);
     const bool mine = end.kept && end.reusedPixels && at;
     const std::vector<int>* equalRows = mine ? end.kept->layer->equalRows(false) : nullptr;
     const std::vector<std::array<int, 4>>* runs = mine ? end.kept->layer->rowRuns() : nullptr;
     const bool opaqueKnown = pixels && pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1];
-    if (at && composeWithAlphaOnPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : kEverywhere, 1.0, equalRows,
+    if (at && composeWithAlphaOnPixels(cr_, at->surface, at->shift, end.paintBox ? *end.paintBox : kEverywhere, 1.0, equalRows,
                                        opaqueKnown ? &pixels->opaque : nullptr, runs))
       return;
   }
-  // Under a clip of whole pixels, at full strength, the opaque box is copied: over what is there its
-  // pixels would replace it.
-  const bool copies = pixels && onTarget && pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1] &&
-                      clipCutsWholePixels(cr_);
-  // A group on whole device pixels is laid there by a whole-pixel translation, set under the identity.
-  cairo_pattern_t* const onPixels = pixels && cr_ == target ? wholePixelPattern(pixels->surface, pixels->shift) : nullptr;
-  if (onPixels) {
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_set_source(cr_, onPixels);
-  } else {
-    cairo_set_source(cr_, end.group);
-  }
-  if (copies)
-    copyOpaqueBoxThenPaint(pixels->opaque, paintBox);
-  else if (paintBox && cr_ == target)
-    fillDeviceBox(*paintBox);
-  else
-    cairo_paint(cr_);
-  if (onPixels) {
-    cairo_restore(cr_);
-    cairo_pattern_destroy(onPixels);
-  }
-}
-
-void GraphicsContext::copyOpaqueBoxThenPaint(const std::array<int, 4>& o, const std::optional<std::array<int, 4>>& paintBox) {
-  cairo_save(cr_);
-  cairo_identity_matrix(cr_);
-  cairo_new_path(cr_);
-  // Clipped to the box and painted: a copy filled as a shape would clear the rest of the clip.
-  cairo_save(cr_);
-  cairo_rectangle(cr_, o[0], o[1], o[2] - o[0], o[3] - o[1]);
-  cairo_clip(cr_);
-  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source(cr_, end.group);
   cairo_paint(cr_);
-  cairo_restore(cr_);
-  int frame[4];
-  if (paintBox) {
-    frame[0] = (*paintBox)[0], frame[1] = (*paintBox)[1], frame[2] = (*paintBox)[2], frame[3] = (*paintBox)[3];
-  } else {
-    double x0, y0, x1, y1;
-    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-    frame[0] = static_cast<int>(std::floor(x0)), frame[1] = static_cast<int>(std::floor(y0));
-    frame[2] = static_cast<int>(std::ceil(x1)), frame[3] = static_cast<int>(std::ceil(y1));
-  }
-  // The rest composed over.
-  clipOutside(cr_, o, frame[0], frame[1], frame[2] - frame[0], frame[3] - frame[1]);
-  cairo_paint(cr_);
-  cairo_restore(cr_);
-  clipChangedThroughCairo(cr_);
-}
-
-void GraphicsContext::fillDeviceBox(const std::array<int, 4>& b) {
-  cairo_save(cr_);
-  cairo_identity_matrix(cr_);
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
-  cairo_restore(cr_);
-  cairo_fill(cr_);
 }
 
 void GraphicsContext::endDirectLayer() {
@@ -392,20 +334,6 @@ void GraphicsContext::endDirectLayer() {
   shadowUnder_ = false;
   gs_ = current;
   cairo_pattern_destroy(group);
-}
-
-cairo_pattern_t* wholePixelPattern(cairo_surface_t* surface, const int shift[2]) {
-  double ox = 0, oy = 0, sx = 1, sy = 1;
-  cairo_surface_get_device_offset(surface, &ox, &oy);
-  cairo_surface_get_device_scale(surface, &sx, &sy);
-  if (sx != 1 || sy != 1) return nullptr;
-  // The pattern's space is the surface's before its device offset.
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-  cairo_matrix_t m;
-  cairo_matrix_init_translate(&m, shift[0] - ox, shift[1] - oy);
-  cairo_pattern_set_matrix(pattern, &m);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-  return pattern;
 }
 
 std::optional<GraphicsContext::GroupPixels> GraphicsContext::groupPixels(cairo_pattern_t* pattern) const {

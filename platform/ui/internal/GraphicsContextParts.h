@@ -163,12 +163,6 @@ struct DeviceTarget {
   }
 };
 std::optional<DeviceTarget> deviceTarget(cairo_t* cr);
-// A pattern that shows `surface`'s pixel (x + shift) at device pixel (x, y) when set under the identity
-// transform (GraphicsContextLayerEnd.cpp); null for a surface with a device scale. Through a transform
-// that only carries a group back to the device (a magnification mid-animation) the group's own pattern
-// misses that translation by a rounding, and the pixel library samples it as a scaled picture: the same
-// pixels, the nearest filter's picks, at several times the cost.
-cairo_pattern_t* wholePixelPattern(cairo_surface_t* surface, const int shift[2]);
 
 // The memory of the unblurred shadow masks, kept from one shadow to the next: a fresh surface for each
 // costs page faults on memory the last one just gave back. A nested use gets a surface of its own.
