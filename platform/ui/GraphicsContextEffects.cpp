@@ -19,6 +19,9 @@ namespace quillmere::platform::ui {
 void GraphicsContext::drawWithEffects(FunctionRef<Rect()> bounds, FunctionRef<void()> draw, const KeptSource* kept, const GroupPixels* group,
                                       const Rect* marks) {
   // A group over its shadow drawn as repeats may spare a target still unset the clearing they cover.
+  // Drawn as repeats, with its mask made from them, a panel's frame costs a fraction: without, the
+  // switcher's first opening ran 57.5 M instructions for 29.4 M, its grow-in 897 M for 396 M and the Dock
+  // previews' 673 M for 435 M.
   const bool mayRepeat = group && gs_.shadowColor && gs_.alpha >= 1 && group->repeats[1] - group->repeats[0] > 1 &&
                          group->repeats[3] - group->repeats[2] > 1;
   // Where a shadow's mask lies on the device, worked out once.
