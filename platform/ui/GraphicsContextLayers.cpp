@@ -350,7 +350,8 @@ bool GraphicsContext::beginReusableTransparencyLayer(const Rect& bounds) {
   const bool reusable = key && key->equal && (whole || (ctm.xy == 0 && ctm.yx == 0));
   const bool drawnAgainAsIs = reusable && key->drawnAgainAsIs;
   // A shadow drawn at full strength, plainly over what is there, under a clip of whole pixels is composed
-  // with its layer into one picture once the layer is drawn again.
+  // with its layer into one picture once the layer is drawn again: the canvas's cards are, whose still
+  // frames ran 27 % more instructions without, its selection's fade frames 6 % more.
   std::shared_ptr<ComposedShadowKey> compose;
   if (reusable && gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
       clipCutsWholePixels(cr_)) {
