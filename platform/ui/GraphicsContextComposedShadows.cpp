@@ -600,7 +600,9 @@ struct BackdropDrawing {
   std::shared_ptr<cairo_surface_t> backdrop, drawn;
 };
 
-// The calling thread's kept drawings, the most recent last.
+// The calling thread's kept drawings, the most recent last. Found by value and pixels, in a window opened
+// anew too: they spare the settings' repeat on Workspaces with 50 of them 4 % of its instructions (17.0 M
+// for 16.3 M) and cost its first opening 1 % (53.2 M for 52.5 M).
 std::vector<BackdropDrawing>& backdropDrawings() {
   thread_local std::vector<BackdropDrawing> drawings;
   return drawings;
