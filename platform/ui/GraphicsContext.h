@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/FunctionRef.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Path.h"
@@ -29,17 +30,20 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_pattern cairo_pattern_t;
 typedef struct _cairo_region cairo_region_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace quillmere::platform::ui {
 
 class Bitmap;
 struct PictureRows;
 class KeptLayer;
+class KeptDrawings;
 struct LayerPlacement;
 struct ComposedShadowKey;
 struct ComposedShadow;
 struct LayerPixelBoxes;
 struct Repeats;
+class MaskScratch;
 class ClipBoxCache;
 
 // Options of gradient drawing: extend the end colours before the start and after the end.
@@ -200,6 +204,9 @@ class GraphicsContext {
     std::shared_ptr<const void> value;
     bool (*equal)(const void*, const void*){nullptr};
     bool drawnAgainAsIs{false};
+    // The node's store the layer is kept in and found in first, where a node keeps it; it outlives the
+    // drawing the key is set for, and is not kept with the layer.
+    KeptDrawings* owner{nullptr};
   };
   std::optional<LayerKey> setLayerKey(std::optional<LayerKey> key);
   // Whether a layer of `bounds` (user space) begun now would hold drawing that gives, straight onto the
@@ -272,6 +279,7 @@ class GraphicsContext {
     bool direct{false};
     int directBox[4]{};
     std::uint64_t clipStateAtPush{0};  // the clip's state in clipBoxes_ the group's end returns to
+    KeptDrawings* owner{nullptr};      // the node's store that holds the layer, found or kept
   };
   // Pushes the group of the layer last begun: on pooled memory where `mayPool` and that draws what
   // cairo's group would (see pushPooledGroup), else cairo's own. `clipAlone`: the clip inside the group
@@ -346,11 +354,36 @@ class GraphicsContext {
   // Whether the target holds nothing (every pixel transparent) in the device rectangle: only there is the
   // composed picture byte for byte what the layer and its shadow drawn in turn give.
   bool targetClearUnder(int x, int y, int width, int height) const;
-  // `bounds()` gives the user-space extent of the drawing; asked only when a shadow needs it.
-  // `reach`, where given, bounds the drawing's marks as well, and costs less to know than `bounds()`.
-  template <class Bounds, class Draw>
-  void drawWithEffects(Bounds&& bounds, Draw&& draw, const KeptSource* kept = nullptr, const GroupPixels* group = nullptr,
-                       const Rect* reach = nullptr);
+  // ---- Drawing with alpha and shadow (GraphicsContextEffects.cpp)
+  // `draw` with the state's alpha and shadow. `bounds()` gives the user-space extent of the drawing; asked
+  // only when a shadow or a target still unset needs it. `reach`, where given, bounds the drawing's marks
+  // as well, and costs less to know than `bounds()`.
+  void drawWithEffects(FunctionRef<Rect()> bounds, FunctionRef<void()> draw, const KeptSource* kept = nullptr,
+                       const GroupPixels* group = nullptr, const Rect* reach = nullptr);
+  // The device box of a target still unset that the drawing and its shadow (cast in `frame`) may reach;
+  // none where the drawing does not go onto such a target, or its reach is not known.
+  std::optional<std::array<int, 4>> effectsReach(FunctionRef<Rect()> bounds, const Rect* marks, const ShadowFrame* frame) const;
+  // Where the shadow's finished mask is laid on the device: the frame moved by the offset, to whole pixels.
+  std::array<int, 2> shadowMaskOrigin(const ShadowFrame& frame) const;
+  // Lays the shadow of `draw` cast in `frame`; true where that drew the drawing too (under its pixels in
+  // place, or with it as repeats), false where the drawing is still to be made over it.
+  bool castShadow(const ShadowFrame& frame, FunctionRef<void()> draw, const KeptSource* kept, const GroupPixels* group, bool mayRepeat,
+                  FunctionRef<void()> settleReach);
+  // The finished mask of the shadow: the one a kept layer cast before, one made from a group's repeats, or
+  // one cast anew (`scratch` holding its unblurred pixels while they are laid as they lie).
+  std::shared_ptr<struct _cairo_surface> shadowMask(const ShadowFrame& frame, const cairo_matrix_t& ctm, FunctionRef<void()> draw,
+                                                    const KeptSource* kept, const GroupPixels* group, std::optional<MaskScratch>& scratch);
+  std::shared_ptr<struct _cairo_surface> shadowMaskOfRepeats(const ShadowFrame& frame, const GroupPixels* group) const;
+  std::shared_ptr<struct _cairo_surface> castShadowMask(const ShadowFrame& frame, const cairo_matrix_t& ctm, FunctionRef<void()> draw,
+                                                        bool kept, const GroupPixels* group, std::optional<MaskScratch>& scratch);
+  void setShadowSource() const;
+  void layShadowUnder(struct _cairo_surface* mask, int maskX, int maskY, const GroupPixels* group);
+  // `plainGroup`, where given, is composed plainly over the shadow: none is laid under its opaque pixels.
+  void layShadow(struct _cairo_surface* mask, int maskX, int maskY, const ShadowFrame& frame, const GroupPixels* plainGroup);
+  void drawOverShadowAsRepeats(const Repeats& repeats, bool wasUnset, struct _cairo_surface* mask, int maskX, int maskY, const ShadowFrame& frame,
+                               const GroupPixels& group, const cairo_matrix_t& ctm, FunctionRef<void()> draw);
+  // `draw` at the state's alpha: in a group composed with it where it fades.
+  void drawFadedOrPlain(FunctionRef<void()> draw);
   void paintImage(const Bitmap& image, const Rect& into, double opacity, PictureRows* rows = nullptr);
   void paintTemplateImage(const Bitmap& image, const Rect& into, const RGBA& color);
   void applyLine() const;
@@ -485,6 +518,24 @@ class GraphicsContext {
   mutable UniformBox uniform_{};
   // What of the uniform box `was` a stroke of `p` that reaches `reach` (user space) from it leaves alone.
   void keepUniformBoxBeside(const UniformBox& was, const Path& p, double reach);
+
+  // ---- A layer's end, step by step (GraphicsContextLayerEnd.cpp)
+  struct LayerEnd;
+  // The layer's pixels as a pattern: its group popped, or the kept pixels found for it (null when none).
+  cairo_pattern_t* takeLayerPixels();
+  // The kept layer being composed: the one found (its pixels taking the group's place), or the layer
+  // drawn anew, kept now; none where it is not kept.
+  std::optional<KeptSource> keepLayerPixels(cairo_pattern_t*& group);
+  // Takes the layer off the stack and returns to the state it began under.
+  void popEndingLayer(LayerEnd& end);
+  // What is known of the layer's pixels: where they lie on the device, their opaque and repeating boxes.
+  void measureLayerEnd(LayerEnd& end, const UniformBox& uniform);
+  // A faded layer without a shadow, composed at once with its alpha (`elided`: a clip's mask left out).
+  void composeFadedLayer(LayerEnd& end, bool elided);
+  // The layer composed as a kept picture where one stands for it, else with its alpha and shadow.
+  void composeLayer(LayerEnd& end);
+  // The layer's pixels painted (onto `target` or into a shadow's mask).
+  void paintLayerPixels(const LayerEnd& end, cairo_t* target);
   mutable struct _cairo_surface* unset_{nullptr};
   mutable cairo_region_t* unsetRegion_{nullptr};  // the device pixels of unset_ still unset
   std::uint32_t unsetPixel_{0};  // what the unset pixels start as (premultiplied ARGB)

@@ -1,7 +1,9 @@
-// GraphicsContext's transparency layers ended: the layer's group (or its kept pixels) composed onto the
-// target with the alpha, shadow and clip it began under, and kept for the next draw where it may be.
+// GraphicsContext's transparency layers ended: the layer's pixels taken (its group, or the kept pixels
+// found for it) and kept for the next draw where they may be, measured, and composed onto the target with
+// the alpha, shadow and clip it began under (faded at once, as a kept picture, or with its effects).
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/PixelCompositor.h"
+#include "platform/ui/KeptDrawings.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/internal/GraphicsContextParts.h"
 
@@ -15,47 +17,89 @@
 
 namespace quillmere::platform::ui {
 
+// A layer being ended: its pixels as a pattern (its group's, or the kept pixels found for it), what is
+// known of them, and the state to return to once they are composed.
+struct GraphicsContext::LayerEnd {
+  Layer layer;        // as it was begun, taken off the stack
+  GState current;     // the state the layer's end returns to
+  cairo_pattern_t* group{nullptr};
+  std::optional<KeptSource> kept;
+  bool reusedPixels{false};  // found kept, not drawn now
+  Rect extent;
+  std::optional<GroupPixels> pixels;
+  const LayerPixelBoxes* boxes{nullptr};
+  // The device box of kept pixels that are not transparent, composed over alone.
+  std::optional<std::array<int, 4>> paintBox;
+  bool repeating{false};
+};
+
+namespace {
+
+// A box that reaches every pixel.
+constexpr std::array<int, 4> kEverywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+
+// A device box (left, top, right, bottom) moved by a group's shift into its pixels' place.
+std::array<int, 4> shifted(const std::array<int, 4>& box, const int shift[2]) {
+  return {box[0] - shift[0], box[1] - shift[1], box[2] - shift[0], box[3] - shift[1]};
+}
+
+}  // namespace
+
 void GraphicsContext::endTransparencyLayer() {
   const UniformBox uniform = uniform_;
   beforeWritingTarget();
   if (layers_.empty()) return;
   if (layers_.back().direct) return endDirectLayer();
-  // A target still unset is cleared where the layer is composed onto it; a picture composed with its
-  // shadow, or a flat group over its shadow, may spare it part of that.
-  const bool pushed = layers_.back().pushed;
-  cairo_pattern_t* group = nullptr;
-  if (pushed) {
-    group = popGroup();
-  } else {
-    // The kept pixels' pattern in place of a group that was never pushed: a group's pattern carries the
-    // transform it was pushed under, and its surface the offset foreseen for it.
-    cairo_surface_t* pixels = layers_.back().reused ? layers_.back().reused->pixels() : nullptr;
-    if (pixels) {
-      cairo_surface_set_device_scale(pixels, 1, 1);
-      cairo_surface_set_device_offset(pixels, layers_.back().groupOffset[0], layers_.back().groupOffset[1]);
-      group = cairo_pattern_create_for_surface(pixels);
-      cairo_matrix_t matrix;
-      cairo_get_matrix(cr_, &matrix);
-      cairo_pattern_set_matrix(group, &matrix);
-    }
-  }
-  if (const ComposedShadow* composed = layers_.back().composed) {
+  LayerEnd end;
+  end.group = takeLayerPixels();
+  if (layers_.back().composed) {
     // The kept picture of the layer over its shadow stands for both; the group stayed empty.
-    if (group) cairo_pattern_destroy(group);
-    restoreGState();
-    const Layer layer = layers_.back();
-    layers_.pop_back();
-    const GState current = gs_;
-    gs_ = layer.stateAtBegin;
-    paintComposed(*composed);
-    gs_ = current;
+    if (end.group) cairo_pattern_destroy(end.group);
+    popEndingLayer(end);
+    paintComposed(*end.layer.composed);
+    gs_ = end.current;
     return;
   }
-  std::optional<KeptSource> kept;
-  const bool reusedPixels = layers_.back().reused != nullptr;
-  if (!pushed) {
-    kept = KeptSource{std::move(layers_.back().reused), group};
-  } else if (auto& reused = layers_.back().reused) {
+  end.reusedPixels = layers_.back().reused != nullptr;
+  end.kept = keepLayerPixels(end.group);
+  popEndingLayer(end);
+  // A layer (and its shadow) inside a shaped clip's interior is painted without that clip's mask.
+  struct ElisionEnd {
+    GraphicsContext& context;
+    bool elided;
+    ~ElisionEnd() {
+      if (elided) context.endClipElision();
+    }
+  } elision{*this, end.layer.bounds && beginClipElision(end.extent, true, true)};
+  measureLayerEnd(end, uniform);
+  if (!gs_.shadowColor && gs_.alpha > 0 && gs_.alpha < 1)
+    composeFadedLayer(end, elision.elided);
+  else
+    composeLayer(end);
+  gs_ = end.current;
+  cairo_pattern_destroy(end.group);
+}
+
+cairo_pattern_t* GraphicsContext::takeLayerPixels() {
+  Layer& layer = layers_.back();
+  if (layer.pushed) return popGroup();
+  // The kept pixels' pattern in place of a group that was never pushed: a group's pattern carries the
+  // transform it was pushed under, and its surface the offset foreseen for it.
+  cairo_surface_t* pixels = layer.reused ? layer.reused->pixels() : nullptr;
+  if (!pixels) return nullptr;
+  cairo_surface_set_device_scale(pixels, 1, 1);
+  cairo_surface_set_device_offset(pixels, layer.groupOffset[0], layer.groupOffset[1]);
+  cairo_pattern_t* group = cairo_pattern_create_for_surface(pixels);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr_, &matrix);
+  cairo_pattern_set_matrix(group, &matrix);
+  return group;
+}
+
+std::optional<GraphicsContext::KeptSource> GraphicsContext::keepLayerPixels(cairo_pattern_t*& group) {
+  Layer& layer = layers_.back();
+  if (!layer.pushed) return KeptSource{std::move(layer.reused), group};
+  if (auto& reused = layer.reused) {
     // The kept pixels take the group's place: its device offset and scale, the pattern's matrix.
     cairo_surface_t* pushed = nullptr;
     cairo_pattern_get_surface(group, &pushed);
@@ -70,64 +114,62 @@ void GraphicsContext::endTransparencyLayer() {
     cairo_pattern_destroy(group);
     group = cairo_pattern_create_for_surface(pixels);
     cairo_pattern_set_matrix(group, &matrix);
-    kept = KeptSource{std::move(reused), group};
-  } else if (const auto& keep = layers_.back().keep) {
-    cairo_surface_t* pixels = nullptr;
-    if (cairo_pattern_get_surface(group, &pixels) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_get_type(pixels) == CAIRO_SURFACE_TYPE_IMAGE && cairo_image_surface_get_width(pixels) == keep->width &&
-        cairo_image_surface_get_height(pixels) == keep->height)
-      if (auto layer = KeptLayerCache::current().keep(*keep, pixels)) kept = KeptSource{std::move(layer), group};
+    return KeptSource{std::move(reused), group};
   }
+  // A reusable layer drawn anew is kept where its group lies as was foreseen.
+  const auto& keep = layer.keep;
+  if (!keep) return std::nullopt;
+  cairo_surface_t* pixels = nullptr;
+  if (cairo_pattern_get_surface(group, &pixels) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(pixels) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_width(pixels) != keep->width || cairo_image_surface_get_height(pixels) != keep->height)
+    return std::nullopt;
+  auto kept = KeptLayerCache::current().keep(*keep, pixels);
+  if (!kept) return std::nullopt;
+  if (layer.owner) layer.owner->hold(kept);
+  return KeptSource{std::move(kept), group};
+}
+
+void GraphicsContext::popEndingLayer(LayerEnd& end) {
   restoreGState();
-  const Layer layer = layers_.back();
+  end.layer = layers_.back();
   layers_.pop_back();
-  const GState current = gs_;
-  gs_ = layer.stateAtBegin;
-  Rect extent;
-  if (layer.bounds) {
-    extent = *layer.bounds;
+  end.current = gs_;
+  gs_ = end.layer.stateAtBegin;
+  if (end.layer.bounds) {
+    end.extent = *end.layer.bounds;
   } else {
     double x0, y0, x1, y1;
     cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-    extent = Rect{x0, y0, x1 - x0, y1 - y0};
+    end.extent = Rect{x0, y0, x1 - x0, y1 - y0};
   }
-  // A layer (and its shadow) inside a shaped clip's interior is painted without that clip's mask.
-  struct ElisionEnd {
-    GraphicsContext& context;
-    bool elided;
-    ~ElisionEnd() {
-      if (elided) context.endClipElision();
-    }
-  } elision{*this, layer.bounds && beginClipElision(extent, true, true)};
+}
+
+void GraphicsContext::measureLayerEnd(LayerEnd& end, const UniformBox& uniform) {
   // The group is painted where it was drawn (a plain copy, which no filter changes) or into a coarser
   // shadow mask, where any filtering costs far more than the blur that follows needs: filtered, a panel's
   // group took longer to sample than to draw. The nearest pixel is what a blur of three or more mask
   // pixels cannot tell from an average.
-  cairo_pattern_set_filter(group, CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_filter(end.group, CAIRO_FILTER_NEAREST);
   // A kept layer composed plainly is painted over only the box of its pixels that are not transparent:
   // over the rest it would leave every pixel as it is. A group cast a shadow from its pixels when they
   // lie on whole device pixels.
-  std::optional<GroupPixels> pixels;
-  const LayerPixelBoxes* boxes = kept && reusedPixels ? kept->layer->boxes() : nullptr;
-  if (boxes || gs_.shadowColor) pixels = groupPixels(group);
-  if (pixels && (boxes || gs_.shadowColor)) {
-    const std::array<int, 4> opaque =
-        boxes ? boxes->opaque
-              : opaqueBoxAround(pixels->surface, cairo_image_surface_get_width(pixels->surface) / 2,
-                                cairo_image_surface_get_height(pixels->surface) / 2);
-    pixels->opaque = {opaque[0] - pixels->shift[0], opaque[1] - pixels->shift[1], opaque[2] - pixels->shift[0],
-                      opaque[3] - pixels->shift[1]};
-    // Only a shadow is left out under the columns, and only a kept layer's are measured: once for all its
-    // draws, where a fresh group's would cost about what they spare.
-    if (gs_.shadowColor && boxes) {
-      const std::array<int, 4> columns = kept->layer->opaqueColumns();
-      if (columns[2] > columns[0] && columns[3] > columns[1])
-        pixels->opaqueColumns = {columns[0] - pixels->shift[0], columns[1] - pixels->shift[1], columns[2] - pixels->shift[0],
-                                 columns[3] - pixels->shift[1]};
-    }
+  end.boxes = end.kept && end.reusedPixels ? end.kept->layer->boxes() : nullptr;
+  if (end.boxes || gs_.shadowColor) end.pixels = groupPixels(end.group);
+  std::optional<GroupPixels>& pixels = end.pixels;
+  if (!pixels) return;
+  const LayerPixelBoxes* boxes = end.boxes;
+  const std::array<int, 4> opaque =
+      boxes ? boxes->opaque
+            : opaqueBoxAround(pixels->surface, cairo_image_surface_get_width(pixels->surface) / 2, cairo_image_surface_get_height(pixels->surface) / 2);
+  pixels->opaque = shifted(opaque, pixels->shift);
+  // Only a shadow is left out under the columns, and only a kept layer's are measured: once for all its
+  // draws, where a fresh group's would cost about what they spare.
+  if (gs_.shadowColor && boxes) {
+    const std::array<int, 4> columns = end.kept->layer->opaqueColumns();
+    if (columns[2] > columns[0] && columns[3] > columns[1]) pixels->opaqueColumns = shifted(columns, pixels->shift);
   }
   // A large group composed plainly over its shadow: the columns and rows through its middle that repeat.
-  if (pixels && gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
+  if (gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
     cairo_surface_t* surface = pixels->surface;
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     std::array<int, 4> repeats{};
@@ -142,162 +184,97 @@ void GraphicsContext::endTransparencyLayer() {
       pixels->extent = {-sx, -sy, w - sx, h - sy};
     }
   }
-  const bool repeating = pixels && pixels->repeats[1] > pixels->repeats[0];
-  std::optional<std::array<int, 4>> paintBox;
-  if (pixels && boxes && gs_.compositing == CompositingOperation::sourceOver)
-    paintBox = std::array<int, 4>{boxes->content[0] - pixels->shift[0], boxes->content[1] - pixels->shift[1],
-                                  boxes->content[2] - pixels->shift[0], boxes->content[3] - pixels->shift[1]};
-  if (!gs_.shadowColor && gs_.alpha > 0 && gs_.alpha < 1) {
-    // A faded layer without a shadow is composed at once with its alpha: the group lies on the device's
-    // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
-    // A shaped clip that the layer's bounds cross may still cover all it holds: composed without that
-    // clip's mask, the same pixels change, in the same way, as the pixels beyond it are transparent.
-    // Under a clip of whole pixels there is no mask to leave out, and the layer is not measured for it.
-    bool contentElided = false;
-    if (!elision.elided && layer.bounds && !clipCutsWholePixels(cr_)) {
-      cairo_matrix_t m;
-      cairo_get_matrix(cr_, &m);
-      const std::optional<GroupPixels> at = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0 ? groupPixels(group) : std::nullopt;
-      if (at) {
-        const std::array<int, 4> content = boxes ? boxes->content : measureLayerPixels(at->surface).content;
-        if (content[2] > content[0] && content[3] > content[1]) {
-          const double x0 = (content[0] - at->shift[0] - m.x0) / m.xx, x1 = (content[2] - at->shift[0] - m.x0) / m.xx;
-          const double y0 = (content[1] - at->shift[1] - m.y0) / m.yy, y1 = (content[3] - at->shift[1] - m.y0) / m.yy;
-          contentElided = beginClipElision(Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)}, false);
-        }
+  end.repeating = pixels->repeats[1] > pixels->repeats[0];
+  if (boxes && gs_.compositing == CompositingOperation::sourceOver) end.paintBox = shifted(boxes->content, pixels->shift);
+}
+
+void GraphicsContext::composeFadedLayer(LayerEnd& end, bool elided) {
+  // A faded layer without a shadow is composed at once with its alpha: the group lies on the device's
+  // pixels, so the second, clip-sized group a fade of other drawing takes would only copy it.
+  // A shaped clip that the layer's bounds cross may still cover all it holds: composed without that
+  // clip's mask, the same pixels change, in the same way, as the pixels beyond it are transparent.
+  // Under a clip of whole pixels there is no mask to leave out, and the layer is not measured for it.
+  bool contentElided = false;
+  if (!elided && end.layer.bounds && !clipCutsWholePixels(cr_)) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const std::optional<GroupPixels> at = m.xy == 0 && m.yx == 0 && m.xx != 0 && m.yy != 0 ? groupPixels(end.group) : std::nullopt;
+    if (at) {
+      const std::array<int, 4> content = end.boxes ? end.boxes->content : measureLayerPixels(at->surface).content;
+      if (content[2] > content[0] && content[3] > content[1]) {
+        const double x0 = (content[0] - at->shift[0] - m.x0) / m.xx, x1 = (content[2] - at->shift[0] - m.x0) / m.xx;
+        const double y0 = (content[1] - at->shift[1] - m.y0) / m.yy, y1 = (content[3] - at->shift[1] - m.y0) / m.yy;
+        contentElided = beginClipElision(Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)}, false);
       }
     }
-    settleUnderBounds(extent);
-    // On whole pixels the layer's pixels are composed straight onto the target's, the same bytes in
-    // wider steps: a fade's frames compose a layer for every piece fading.
-    const std::optional<GroupPixels> direct = groupPixels(group);
-    const std::array<int, 4> everywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-    const std::vector<int>* equalRows = kept && reusedPixels && direct ? kept->layer->equalRows(true) : nullptr;
-    const bool composed =
-        direct && composeWithAlphaOnPixels(cr_, direct->surface, direct->shift, paintBox ? *paintBox : everywhere, gs_.alpha, equalRows);
-    if (!composed) {
-      cairo_set_source(cr_, group);
-      if (paintBox) {
-        // Kept pixels are painted over the box of those not transparent alone: composed over, the others
-        // would leave every pixel as it is.
-        const std::array<int, 4>& b = *paintBox;
-        cairo_save(cr_);
-        cairo_identity_matrix(cr_);
-        cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
-        cairo_clip(cr_);
-        cairo_paint_with_alpha(cr_, gs_.alpha);
-        cairo_restore(cr_);
-      } else {
-        cairo_paint_with_alpha(cr_, gs_.alpha);
-      }
-    }
-    if (contentElided) endClipElision();
-    gs_ = current;
-    cairo_pattern_destroy(group);
-    return;
   }
+  settleUnderBounds(end.extent);
+  // On whole pixels the layer's pixels are composed straight onto the target's, the same bytes in
+  // wider steps: a fade's frames compose a layer for every piece fading.
+  const std::optional<GroupPixels> direct = groupPixels(end.group);
+  const std::vector<int>* equalRows = end.kept && end.reusedPixels && direct ? end.kept->layer->equalRows(true) : nullptr;
+  const bool composed =
+      direct && composeWithAlphaOnPixels(cr_, direct->surface, direct->shift, end.paintBox ? *end.paintBox : kEverywhere, gs_.alpha, equalRows);
+  if (!composed) {
+    cairo_set_source(cr_, end.group);
+    if (end.paintBox) {
+      // Kept pixels are painted over the box of those not transparent alone: composed over, the others
+      // would leave every pixel as it is.
+      const std::array<int, 4>& b = *end.paintBox;
+      cairo_save(cr_);
+      cairo_identity_matrix(cr_);
+      cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
+      cairo_clip(cr_);
+      cairo_paint_with_alpha(cr_, gs_.alpha);
+      cairo_restore(cr_);
+    } else {
+      cairo_paint_with_alpha(cr_, gs_.alpha);
+    }
+  }
+  if (contentElided) endClipElision();
+}
+
+void GraphicsContext::composeLayer(LayerEnd& end) {
+  const Layer& layer = end.layer;
+  const std::optional<KeptSource>& kept = end.kept;
   // A group that repeats is drawn over its shadow about as fast as a picture of both would be copied: none
   // is made.
   // Over nothing the picture is composed of the layer and the mask; over a window's background it is
   // what they leave on the frame, copied out once drawn: from the second draw on, or from the first for a
   // layer drawn again as it is (which alone carries a picture's key while it is drawn anew).
   std::optional<ComposedShadow> keepsComposed;
-  if (kept && layer.compose && !repeating) {
-    if (reusedPixels && layer.compose->under == 0 && composeWithShadow(*kept, extent, *layer.compose)) {
-      gs_ = current;
-      cairo_pattern_destroy(group);
-      return;
-    }
-    if (layer.compose->under != 0) keepsComposed = composedOverBackground(extent, *layer.compose);
+  if (kept && layer.compose && !end.repeating) {
+    if (end.reusedPixels && layer.compose->under == 0 && composeWithShadow(*kept, end.extent, *layer.compose)) return;
+    if (layer.compose->under != 0) keepsComposed = composedOverBackground(end.extent, *layer.compose);
   }
   // A kept layer composed plainly over pixels that still all start as one colour: its picture over that
   // colour, kept with it, is copied in.
   if (kept && !gs_.shadowColor && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
-      composeOverUnset(*kept, group, boxes)) {
-    gs_ = current;
-    cairo_pattern_destroy(group);
+      composeOverUnset(*kept, end.group, end.boxes))
     return;
-  }
   cairo_t* const target = cr_;
-  drawWithEffects(
-      [&] { return extent; },
-      [&] {
-        // Under a clip of whole pixels, at full strength, the opaque box is copied: over what is there
-        // its pixels would replace it.
-        const bool copies = pixels && cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver &&
-                            pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1] &&
-                            clipCutsWholePixels(cr_);
-        // A group on whole device pixels at full strength is composed straight onto the target's pixels,
-        // the same bytes: its opaque steps copied, its clear ones left out.
-        if (cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
-          const std::array<int, 4> everywhere{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-          const std::optional<GroupPixels> at = pixels ? pixels : groupPixels(group);
-          const std::vector<int>* equalRows = kept && reusedPixels && at ? kept->layer->equalRows(false) : nullptr;
-          const std::vector<std::array<int, 4>>* runs = kept && reusedPixels && at ? kept->layer->rowRuns() : nullptr;
-          const bool opaqueKnown = pixels && pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1];
-          if (at && composeWithAlphaOnPixels(cr_, at->surface, at->shift, paintBox ? *paintBox : everywhere, 1.0, equalRows,
-                                       opaqueKnown ? &pixels->opaque : nullptr, runs))
-            return;
-        }
-        // A group on whole device pixels is laid there by a whole-pixel translation, set under the identity.
-        cairo_pattern_t* const onPixels = pixels && cr_ == target ? wholePixelPattern(pixels->surface, pixels->shift) : nullptr;
-        if (onPixels) {
-          cairo_save(cr_);
-          cairo_identity_matrix(cr_);
-          cairo_set_source(cr_, onPixels);
-        } else {
-          cairo_set_source(cr_, group);
-        }
-        struct Restore {
-          cairo_t* cr;
-          cairo_pattern_t* pattern;
-          ~Restore() {
-            if (!pattern) return;
-            cairo_restore(cr);
-            cairo_pattern_destroy(pattern);
-          }
-        } restore{cr_, onPixels};
-        if (copies) {
-          const std::array<int, 4>& o = pixels->opaque;
-          cairo_save(cr_);
-          cairo_identity_matrix(cr_);
-          cairo_new_path(cr_);
-          // Clipped to the box and painted: a copy filled as a shape would clear the rest of the clip.
-          cairo_save(cr_);
-          cairo_rectangle(cr_, o[0], o[1], o[2] - o[0], o[3] - o[1]);
-          cairo_clip(cr_);
-          cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-          cairo_paint(cr_);
-          cairo_restore(cr_);
-          int frame[4];
-          if (paintBox) {
-            frame[0] = (*paintBox)[0], frame[1] = (*paintBox)[1], frame[2] = (*paintBox)[2], frame[3] = (*paintBox)[3];
-          } else {
-            double x0, y0, x1, y1;
-            cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-            frame[0] = static_cast<int>(std::floor(x0)), frame[1] = static_cast<int>(std::floor(y0));
-            frame[2] = static_cast<int>(std::ceil(x1)), frame[3] = static_cast<int>(std::ceil(y1));
-          }
-          clipOutside(cr_, o, frame[0], frame[1], frame[2] - frame[0], frame[3] - frame[1]);
-          cairo_paint(cr_);
-          cairo_restore(cr_);
-          clipChangedThroughCairo(cr_);
-        } else if (paintBox && cr_ == target) {
-          const std::array<int, 4>& b = *paintBox;
-          cairo_save(cr_);
-          cairo_identity_matrix(cr_);
-          cairo_new_path(cr_);
-          cairo_rectangle(cr_, b[0], b[1], std::max(0, b[2] - b[0]), std::max(0, b[3] - b[1]));
-          cairo_restore(cr_);
-          cairo_fill(cr_);
-        } else {
-          cairo_paint(cr_);
-        }
-      },
-      kept ? &*kept : nullptr, pixels ? &*pixels : nullptr);
+  drawWithEffects([&] { return end.extent; }, [&] { paintLayerPixels(end, target); }, kept ? &*kept : nullptr, end.pixels ? &*end.pixels : nullptr);
   if (keepsComposed) keepComposedFromTarget(*kept, std::move(*keepsComposed));
-  gs_ = current;
-  cairo_pattern_destroy(group);
+}
+
+void GraphicsContext::paintLayerPixels(const LayerEnd& end, cairo_t* target) {
+  const std::optional<GroupPixels>& pixels = end.pixels;
+  // A group on whole device pixels at full strength is composed straight onto the target's pixels, the
+  // same bytes: its opaque steps copied, its clear ones left out. Elsewhere (into a shadow's mask, off
+  // whole pixels) cairo composes it: copying its opaque box first, laying it by a whole-pixel pattern or
+  // over its paint box alone changed no opening's, grow-in's or fade's instructions.
+  if (cr_ == target && gs_.alpha >= 1 && gs_.compositing == CompositingOperation::sourceOver) {
+    const std::optional<GroupPixels> at = pixels ? pixels : groupPixels(end.group);
+    const bool mine = end.kept && end.reusedPixels && at;
+    const std::vector<int>* equalRows = mine ? end.kept->layer->equalRows(false) : nullptr;
+    const std::vector<std::array<int, 4>>* runs = mine ? end.kept->layer->rowRuns() : nullptr;
+    const bool opaqueKnown = pixels && pixels->opaque[2] > pixels->opaque[0] && pixels->opaque[3] > pixels->opaque[1];
+    if (at && composeWithAlphaOnPixels(cr_, at->surface, at->shift, end.paintBox ? *end.paintBox : kEverywhere, 1.0, equalRows,
+                                       opaqueKnown ? &pixels->opaque : nullptr, runs))
+      return;
+  }
+  cairo_set_source(cr_, end.group);
+  cairo_paint(cr_);
 }
 
 void GraphicsContext::endDirectLayer() {
@@ -357,20 +334,6 @@ void GraphicsContext::endDirectLayer() {
   shadowUnder_ = false;
   gs_ = current;
   cairo_pattern_destroy(group);
-}
-
-cairo_pattern_t* wholePixelPattern(cairo_surface_t* surface, const int shift[2]) {
-  double ox = 0, oy = 0, sx = 1, sy = 1;
-  cairo_surface_get_device_offset(surface, &ox, &oy);
-  cairo_surface_get_device_scale(surface, &sx, &sy);
-  if (sx != 1 || sy != 1) return nullptr;
-  // The pattern's space is the surface's before its device offset.
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-  cairo_matrix_t m;
-  cairo_matrix_init_translate(&m, shift[0] - ox, shift[1] - oy);
-  cairo_pattern_set_matrix(pattern, &m);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-  return pattern;
 }
 
 std::optional<GraphicsContext::GroupPixels> GraphicsContext::groupPixels(cairo_pattern_t* pattern) const {

@@ -252,9 +252,11 @@ std::vector<int> firstEqualRows(cairo_surface_t* surface) {
 }
 
 bool LayerPlacement::matches(const LayerPlacement& o) const {
+  // A key that is the same object (a node's, kept while its drawing stays alike) is equal without a look
+  // at its value.
   return appearance == o.appearance && bounds == o.bounds && origin[0] == o.origin[0] && origin[1] == o.origin[1] &&
          std::equal(axes, axes + 4, o.axes) && width == o.width && height == o.height && key.equal == o.key.equal &&
-         key.equal(key.value.get(), o.key.value.get());
+         (key.value == o.key.value || key.equal(key.value.get(), o.key.value.get()));
 }
 
 KeptLayer::KeptLayer(LayerPlacement placement, cairo_surface_t* pixels)
@@ -271,6 +273,17 @@ void KeptLayer::replacePixels(cairo_surface_t* pixels) {
   if (pixels) cairo_surface_reference(pixels);
   if (pixels_) cairo_surface_destroy(pixels_);
   pixels_ = pixels;
+}
+
+void KeptLayer::letGoOfPixels() {
+  replacePixels(nullptr);
+  shadows_.clear();
+  composed_.clear();
+  overUnset_.reset();
+  boxes_.reset();
+  opaqueColumns_.reset();
+  equalRows_.reset();
+  rowRuns_.reset();
 }
 
 const LayerPixelBoxes* KeptLayer::boxes() {
@@ -345,13 +358,27 @@ KeptLayerCache& KeptLayerCache::current() {
 std::shared_ptr<KeptLayer> KeptLayerCache::find(const LayerPlacement& placement) {
   for (const auto& e : entries_)
     if (e->placement_.matches(placement)) {
-      e->lastUse_ = ++clock_;
-      e->reused_ = true;
-      ++e->finds_;
+      noteUse(*e);
       return e;
     }
   return nullptr;
 }
+
+void KeptLayerCache::release(std::shared_ptr<KeptLayer> layer) {
+  if (!layer) return;
+  const auto it = std::find(entries_.begin(), entries_.end(), layer);
+  // Held by the caller's and this cache's references alone.
+  if (it == entries_.end() || layer.use_count() > 2) return;
+  bytes_ -= (*it)->bytes();
+  entries_.erase(it);
+}
+
+void KeptLayerCache::noteUse(KeptLayer& layer) {
+  layer.lastUse_ = ++clock_;
+  layer.reused_ = true;
+  ++layer.finds_;
+}
+
 
 bool KeptLayerCache::holdsPixels(const LayerPlacement& placement) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e->pixels_ && e->placement_.matches(placement); });
@@ -424,34 +451,28 @@ void KeptLayerCache::rememberOverUnset(const std::shared_ptr<KeptLayer>& layer, 
 
 void KeptLayerCache::trimTo(std::size_t limit, const KeptLayer* spare) {
   while (bytes_ > limit) {
-    // The least recently used of the layers never drawn again leaves first, then of the others.
+    // A layer no node holds leaves first; then one a node's store alone holds, whose pixels go with it
+    // (the store keeps it without them, and draws it anew); then one held while it is drawn. Among
+    // them the least recently used of the layers never drawn again, then of the others.
+    const auto rank = [](const std::shared_ptr<KeptLayer>& e) { return std::pair{std::min<long>(e.use_count(), 3), e->reused_}; };
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->get() == spare) continue;
-      if (oldest == entries_.end() || (!(*it)->reused_ && (*oldest)->reused_) ||
-          ((*it)->reused_ == (*oldest)->reused_ && (*it)->lastUse_ < (*oldest)->lastUse_))
+      if (oldest == entries_.end() || rank(*it) < rank(*oldest) || (rank(*it) == rank(*oldest) && (*it)->lastUse_ < (*oldest)->lastUse_))
         oldest = it;
     }
     if (oldest == entries_.end()) return;
     bytes_ -= (*oldest)->bytes();
+    if (oldest->use_count() == 2) (*oldest)->letGoOfPixels();
     entries_.erase(oldest);
   }
 }
 
-void KeptLayerCache::forget(const GraphicsContext::LayerKey& key) {
-  if (!key.equal) return;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    const GraphicsContext::LayerKey& kept = (*it)->placement_.key;
-    if (kept.equal == key.equal && key.equal(kept.value.get(), key.value.get())) {
-      bytes_ -= (*it)->bytes();
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void KeptLayerCache::removeAll() {
+  // A layer a node's store holds gives its pixels back too (the program at rest, or a run's end, draws
+  // nothing meanwhile): the store keeps it without them and draws it anew.
+  for (const auto& e : entries_)
+    if (e.use_count() > 1) e->letGoOfPixels();
   entries_.clear();
   bytes_ = 0;
 }

@@ -1,7 +1,9 @@
 // KeptLayerCache: the finished reusable layers of the graphics context, each found by the key of its
 // content and its place on the pixel grid, together with the shadow masks already cast from it, so that an
 // equal layer drawn again neither draws its content nor makes its shadow's mask. Per thread; bounded by
-// bytes, the least recently used layer leaves first.
+// bytes, the least recently used layer leaves first. A node that keeps its drawing holds its layers itself
+// (KeptDrawings) and finds them by identity; this cache finds a layer by its value where no node holds
+// it: an equal view drawn by another node (a symbol drawn in many places, a surface opened anew).
 #pragma once
 
 #include <array>
@@ -178,6 +180,8 @@ class KeptLayer {
 
  private:
   friend class KeptLayerCache;
+  // Lets go of its pixels, masks and pictures: found again, it is drawn anew.
+  void letGoOfPixels();
   struct Shadow {
     CastShadowGeometry geometry;
     std::shared_ptr<cairo_surface_t> mask;
@@ -223,11 +227,14 @@ class KeptLayerCache {
   // Keeps the layer's picture over unset pixels beside its pixels (its bytes count toward the budget).
   void rememberOverUnset(const std::shared_ptr<KeptLayer>& layer, KeptLayer::OverUnset over);
 
-  // Lets go of every layer kept with a key equal to `key`: a drawing that will not be drawn again.
-  void forget(const GraphicsContext::LayerKey& key);
+  // Lets go of `layer` where nothing else holds it: a drawing that will not be drawn again.
+  void release(std::shared_ptr<KeptLayer> layer);
+  // Counts a layer found by its owner as found here: the same use, whichever finds it.
+  void noteUse(KeptLayer& layer);
 
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
+  // Lets go of every layer, and of the pixels of those a node's store still holds.
   void removeAll();
 
   // A panel's background at scale 2 with its shadow takes about 13 MB; the budget holds two such and the

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/KeptDrawings.h"
 #include "platform/ui/StillDrawing.h"
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/ViewHost.h"
@@ -230,25 +230,35 @@ class CompositingNode final : public ModifierNode<CompositingNode, CompositingPa
 
 // What fully determines a subtree's drawing that does not animate or read its place: its view, its
 // environment and its size.
-// A window's undo manager is its own and draws nothing: equal content shown again in another window
-// (a settings window closed and opened anew) draws the same.
 // `marksBelow` tells apart the drawings one node kept before and after its subtree changed of itself.
+struct ContentKey {
+  View content;
+  EnvironmentValues environment;
+  Size size;
+  uint64_t marksBelow;
+
+  // A window's undo manager is its own and draws nothing: equal content shown again in another window
+  // (a settings window closed and opened anew) draws the same.
+  static EnvironmentValues drawn(const EnvironmentValues& environment) {
+    return environment.has(env::undoManager) ? environment.setting(env::undoManager, std::shared_ptr<UndoManager>{}) : environment;
+  }
+  // Whether `content` in `environment` draws as this key's content does (its size aside).
+  bool drawsAs(const View& otherContent, const EnvironmentValues& otherEnvironment) const {
+    return content.impl().isEqual(otherContent.impl()) && environment.equalTo(drawn(otherEnvironment));
+  }
+  static bool equal(const void* a, const void* b) {
+    const auto& x = *static_cast<const ContentKey*>(a);
+    const auto& y = *static_cast<const ContentKey*>(b);
+    return x.size == y.size && x.marksBelow == y.marksBelow && x.content.impl().isEqual(y.content.impl()) && x.environment.equalTo(y.environment);
+  }
+};
 GraphicsContext::LayerKey contentLayerKey(const View& content, const EnvironmentValues& environment, Size size,
                                           uint64_t marksBelow = 0) {
-  struct Key {
-    View content;
-    EnvironmentValues environment;
-    Size size;
-    uint64_t marksBelow;
-  };
-  const EnvironmentValues drawn =
-      environment.has(env::undoManager) ? environment.setting(env::undoManager, std::shared_ptr<UndoManager>{}) : environment;
-  return GraphicsContext::LayerKey{std::make_shared<const Key>(Key{content, drawn, size, marksBelow}), [](const void* a, const void* b) {
-                                     const auto& x = *static_cast<const Key*>(a);
-                                     const auto& y = *static_cast<const Key*>(b);
-                                     return x.size == y.size && x.marksBelow == y.marksBelow && x.content.impl().isEqual(y.content.impl()) &&
-                                            x.environment.equalTo(y.environment);
-                                   }};
+  return GraphicsContext::LayerKey{std::make_shared<const ContentKey>(ContentKey{content, ContentKey::drawn(environment), size, marksBelow}),
+                                   &ContentKey::equal};
+}
+const ContentKey* contentKeyOf(const std::optional<GraphicsContext::LayerKey>& key) {
+  return key && key->equal == &ContentKey::equal ? static_cast<const ContentKey*>(key->value.get()) : nullptr;
 }
 
 // Where a reused drawing is kept: its first layer in the shared cache, or what it drew straight onto a
@@ -274,6 +284,12 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   static constexpr const char* kName = "ReusingDrawing";
 
  protected:
+  // What was kept for the view before stays only while the view and its environment (appearance, display
+  // scale) draw alike.
+  void onUpdate(UpdatePass&) override {
+    const ContentKey* key = contentKeyOf(kept_.key());
+    if (key && !key->drawsAs(content(), environment())) kept_.invalidate();
+  }
   // Its kept drawing is its content's.
   bool drawsOnlyChildren() const override { return true; }
   void renderContent(GraphicsContext& ctx, Size size) override {
@@ -287,7 +303,7 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
       case KeptDrawingKind::groupFoundOrOnceDrawnAgain: {
         // Over what it is drawn on, the layer composed gives the pixels the plain drawing gives.
         if (!drawnBefore && params().kind == KeptDrawingKind::groupOnceDrawnAgain) return Node::renderContent(ctx, size);
-        const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+        const auto previous = ctx.setLayerKey(keptKey(size));
         if (!drawnBefore && !amidAnimation() && !ctx.holdsKeptLayer(reusableGroupExtent(*this, contentExtent(size)))) {
           ctx.setLayerKey(previous);
           return Node::renderContent(ctx, size);
@@ -301,9 +317,7 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
         if (!drawnBefore) return Node::renderContent(ctx, size);
         [[fallthrough]];
       case KeptDrawingKind::firstLayer: {
-        GraphicsContext::LayerKey key = contentLayerKey(content(), environment(), size);
-        key.drawnAgainAsIs = params().drawnAgainAsIs;
-        const auto previous = ctx.setLayerKey(std::move(key));
+        const auto previous = ctx.setLayerKey(keptKey(size));
         Node::renderContent(ctx, size);
         ctx.setLayerKey(previous);
         return;
@@ -311,7 +325,7 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
       case KeptDrawingKind::overSameBackdrop: {
         // Found by its value alone, in whichever node draws it: an equal view over the same pixels draws
         // the same, in a window opened anew too.
-        const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size));
+        const auto previous = ctx.setLayerKey(keptKey(size));
         const double reach = drawingOverflow();
         if (ctx.beginKeptDrawingOverBackdrop(Rect{0, 0, size.width, size.height}.insetBy(-reach, -reach))) Node::renderContent(ctx, size);
         ctx.endKeptDrawingOverBackdrop();
@@ -321,8 +335,8 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
       case KeptDrawingKind::onClearTarget: {
         // Kept by this node: found again while nothing below has changed of itself (its state, a press)
         // since it was drawn.
-        const auto previous = ctx.setLayerKey(contentLayerKey(content(), environment(), size, marksBelow()));
-        if (ctx.beginKeptDrawing(ctx.clipBoundingBox(), kept_)) Node::renderContent(ctx, size);
+        const auto previous = ctx.setLayerKey(keptKey(size, marksBelow()));
+        if (ctx.beginKeptDrawing(ctx.clipBoundingBox(), kept_.tiles())) Node::renderContent(ctx, size);
         ctx.endKeptDrawing();
         ctx.setLayerKey(previous);
         return;
@@ -338,14 +352,25 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
     while (root->parent()) root = root->parent();
     return root->subtreeAnimating();
   }
-  std::vector<std::shared_ptr<KeptLayer>> kept_;
+  // The key its drawing is kept under at `size`: the one held while nothing it depends on changed, so
+  // that its layers are found by identity; a new one, and nothing kept, once its size or what changed
+  // below it of itself (`marks`) did.
+  const GraphicsContext::LayerKey& keptKey(Size size, uint64_t marks = 0) {
+    const ContentKey* key = contentKeyOf(kept_.key());
+    const bool same = key && key->size == size && key->marksBelow == marks && kept_.key()->drawnAgainAsIs == params().drawnAgainAsIs;
+    if (same) return *kept_.key();
+    GraphicsContext::LayerKey made = contentLayerKey(content(), environment(), size, marks);
+    made.drawnAgainAsIs = params().drawnAgainAsIs;
+    return kept_.rekey(std::move(made));
+  }
+  KeptDrawings kept_;
   bool drawnBefore_{false};
 };
 
 // The main view, and in its bounds the view drawn in its stead until an animation first runs inside the
-// main one. The still view's drawing is kept under a key of its own, so that its layer leaves the cache
-// when the still view is let go: it is not drawn again, and a panel's worth of such layers would crowd
-// out the pieces kept for the animations.
+// main one. The still view's drawing is kept by the node, so that its layer leaves the cache when the
+// still view is let go: it is not drawn again, and a panel's worth of such layers would crowd out the
+// pieces kept for the animations.
 struct StillDrawingParams {
   View still;
 };
@@ -373,8 +398,7 @@ class StillDrawingNode final : public Node {
       moved_ = true;
       list.pop_back();
       reconcile(list, environment(), pass);
-      if (stillKey_) KeptLayerCache::current().forget(*stillKey_);
-      stillKey_.reset();
+      still_.discard();
     }
   }
   Size measure(const ProposedSize& p) override {
@@ -393,11 +417,11 @@ class StillDrawingNode final : public Node {
     if (Node* s = child(kStill); s && !moved_) {
       // As a kept drawing: the still view's first layer is kept under its key.
       if (!host() || s->subtreeAnimating() || s->subtreeReadsPlace()) return s->render(ctx);
-      stillKey_ = contentLayerKey(still(), environment(), size);
       // Drawn again as it is at every frame until it is let go.
-      GraphicsContext::LayerKey key = *stillKey_;
+      GraphicsContext::LayerKey key = contentLayerKey(still(), environment(), size);
       key.drawnAgainAsIs = true;
-      const auto previous = ctx.setLayerKey(std::move(key));
+      const ContentKey* kept = contentKeyOf(still_.key());
+      const auto previous = ctx.setLayerKey(kept && ContentKey::equal(kept, key.value.get()) ? *still_.key() : still_.rekey(std::move(key)));
       s->render(ctx);
       ctx.setLayerKey(previous);
       return;
@@ -408,7 +432,7 @@ class StillDrawingNode final : public Node {
  private:
   static constexpr uint64_t kMain = 1, kStill = 2;
   bool moved_{false};
-  std::optional<GraphicsContext::LayerKey> stillKey_;
+  KeptDrawings still_;
 };
 
 struct InsideFrameParams {};
