@@ -217,8 +217,6 @@ void giveHeapBack() {
 #endif
 }
 
-// Free memory at the heap's top beyond this goes back to the kernel at once; the rest, at rest.
-constexpr std::size_t kTrimThreshold = 16u << 20;
 
 }  // namespace
 

@@ -90,6 +90,8 @@ class PixelMemoryPool {
   // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own and
   // unmapped when freed, instead of the allocator's thresholds growing with the largest block freed.
   static void tuneAllocator();
+  // Free memory at the heap's top beyond this goes back to the kernel at once; the rest, at rest.
+  static constexpr std::size_t kTrimThreshold = 16u << 20;
 
   std::size_t count() const;
   std::size_t bytes() const;
