@@ -15,11 +15,15 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -74,23 +78,66 @@ void bringIn(void* pages, std::size_t bytes) {
   for (std::thread& helper : helpers) helper.join();
 }
 
+// Until when (steady clock, in nanoseconds) fresh huge pages are not asked for: a while after one came
+// slowly. Where the kernel hands its free blocks of a huge page back to a hypervisor (a virtual machine's
+// free page reporting), one must then be faulted in by the hypervisor a 4 KB page at a time, some 5 ms for
+// 2 MB, where fresh 4 KB pages take about 0.4 ms a MB; one just freed comes at once.
+std::atomic<std::int64_t> slowHugePagesUntil{0};
+constexpr std::chrono::microseconds kSlowHugePage{1000};
+constexpr std::chrono::seconds kSlowHugePagesFor{5};
+
+std::int64_t steadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Whether the kernel hands its free blocks of a huge page back to the hypervisor it runs under (a virtio
+// balloon that reports free pages, feature bit 5): a fresh huge page then is almost always one the
+// hypervisor must fault in again a 4 KB page at a time (some 5 ms for 2 MB, against 0.4 ms a MB for
+// fresh 4 KB pages, which come from the kernel's recently freed ones).
+bool freeHugePagesGoBackToAHypervisor() {
+  static const bool reported = [] {
+    std::error_code error;
+    for (const auto& device : std::filesystem::directory_iterator("/sys/bus/virtio/drivers/virtio_balloon", error)) {
+      std::ifstream features(device.path() / "features");
+      std::string bits;
+      if (features >> bits && bits.size() > 5 && bits[5] == '1') return true;
+    }
+    return false;
+  }();
+  return reported;
+}
+
 // Advises the kernel to back the whole huge pages of a range from its start with huge pages, as many as half
 // of those it has free now (the rest left to other programs): one it must first make by compacting memory
-// costs the fault that waits for it several milliseconds, where the same memory in 4 KB pages takes about a
-// third of one a MB.
-void adviseHugePages(void* data, std::size_t bytes) {
+// costs the fault that waits for it several milliseconds. With `bringIn`, they are brought in one by one
+// and timed: from the first that comes slowly on, the rest stay 4 KB pages (brought in by the caller), and
+// no huge pages are asked for a while.
+void adviseHugePages(void* data, std::size_t bytes, bool bringIn) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   constexpr std::size_t huge = PixelMemoryPool::kHugePage;
   const std::uintptr_t from = roundUp(at, huge), to = (at + bytes) / huge * huge;
-  if (to <= from) return;
+  // Memory that comes in as it is touched cannot be timed: where a fresh huge page is likely slow, none.
+  if (to <= from || (!bringIn && freeHugePagesGoBackToAHypervisor()) || steadyNow() < slowHugePagesUntil.load(std::memory_order_relaxed))
+    return;
   const std::size_t pages = std::min((to - from) / huge, PixelMemoryPool::freeHugePages() / 2);
-  if (pages > 0) madvise(reinterpret_cast<void*>(from), pages * huge, MADV_HUGEPAGE);
+  if (pages == 0) return;
+  auto* first = reinterpret_cast<unsigned char*>(from);
+  madvise(first, pages * huge, MADV_HUGEPAGE);
+  if (!bringIn) return;
+  for (std::size_t page = 0; page < pages; ++page) {
+    const auto started = std::chrono::steady_clock::now();
+    bringInPages(first + page * huge, huge);
+    if (std::chrono::steady_clock::now() - started <= kSlowHugePage) continue;
+    slowHugePagesUntil.store(steadyNow() + std::chrono::nanoseconds(kSlowHugePagesFor).count(), std::memory_order_relaxed);
+    if (page + 1 < pages) madvise(first + (page + 1) * huge, (pages - page - 1) * huge, MADV_NOHUGEPAGE);
+    return;
+  }
 }
 
 // The whole huge pages of a range backed with huge pages where the kernel has them free, and all its whole
 // pages brought in.
 void bringInWhole(void* data, std::size_t bytes) {
-  adviseHugePages(data, bytes);
+  adviseHugePages(data, bytes, true);
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = roundUp(at, pageSize()), last = (at + bytes) / pageSize() * pageSize();
   if (last > first) bringIn(reinterpret_cast<void*>(first), last - first);
@@ -128,7 +175,7 @@ class Buffer {
     b.untouched_ = true;
     // Not given everywhere (huge pages off, or none free): the memory is then plain pages. The pages the
     // first bitmap uses come first.
-    adviseHugePages(b.data_, roundUp(bytes, huge));
+    adviseHugePages(b.data_, roundUp(bytes, huge), true);
     return b;
   }
   Buffer(Buffer&& o) noexcept
@@ -204,7 +251,7 @@ void growHeapForDrawing() {
   void* block = std::malloc(kHeapForDrawing);
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kHugePage));
   if (!block) return;
-  adviseHugePages(block, kHeapForDrawing);
+  adviseHugePages(block, kHeapForDrawing, false);
   std::free(block);
   mallopt(M_TOP_PAD, static_cast<int>(kHeapForDrawing));
 #endif
@@ -336,10 +383,11 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   };
   Buffer buffer;
   if (bytes >= kSmallestPooled) {
-    growHeapForDrawing();
     buffer = state_->take(bytes);
     // A bitmap beyond the pool's bound gets memory of its own too, freed with it.
     if (!buffer) buffer = Buffer::make(bytes);
+    // After the buffer, whose first huge page tells whether they come cheap.
+    growHeapForDrawing();
   }
   if (!buffer) {
     cairo_surface_t* surface = cairo_image_surface_create(format, width, height);

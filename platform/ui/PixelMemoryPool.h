@@ -2,10 +2,11 @@
 // drawing one frame after another (a panel shown again, a grow-in's frames, a window redrawn) does not
 // fault fresh pages in each time. Only large bitmaps (and layers' groups and shadow masks) take part; a few
 // buffers are kept within a bound on the memory they hold. Memory comes when a surface first draws: a
-// buffer is mapped on whole huge pages, backed with them as far as the kernel has them free, with room
-// for a larger frame than its first (only the pages a bitmap uses are brought in, a large one by several
-// threads at once), so the frames of a grow-in take the buffer of the frame before. What the pool keeps
-// goes back to the kernel while the program rests (MemoryAtRest), with the allocator's free memory.
+// buffer is mapped on whole huge pages, backed with them while they come cheap (as far as the kernel has
+// them free, and none for a while after one came slowly), with room for a larger frame than its first
+// (only the pages a bitmap uses are brought in, a large one by several threads at once), so the frames of a
+// grow-in take the buffer of the frame before. What the pool keeps goes back to the kernel while the
+// program rests (MemoryAtRest), with the allocator's free memory.
 // Thread-safe: a bitmap may be released on another thread than the one that made it.
 #pragma once
 
