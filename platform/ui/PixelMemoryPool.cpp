@@ -19,11 +19,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -90,41 +87,21 @@ std::int64_t steadyNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Whether the kernel hands its free blocks of a huge page back to the hypervisor it runs under (a virtio
-// balloon that reports free pages, feature bit 5): a fresh huge page then is almost always one the
-// hypervisor must fault in again a 4 KB page at a time (some 5 ms for 2 MB, against 0.4 ms a MB for
-// fresh 4 KB pages, which come from the kernel's recently freed ones).
-bool freeHugePagesGoBackToAHypervisor() {
-  static const bool reported = [] {
-    std::error_code error;
-    for (const auto& device : std::filesystem::directory_iterator("/sys/bus/virtio/drivers/virtio_balloon", error)) {
-      std::ifstream features(device.path() / "features");
-      std::string bits;
-      if (features >> bits && bits.size() > 5 && bits[5] == '1') return true;
-    }
-    return false;
-  }();
-  return reported;
-}
-
 // Advises the kernel to back the whole huge pages of a range from its start with huge pages, as many as half
 // of those it has free now (the rest left to other programs): one it must first make by compacting memory
-// costs the fault that waits for it several milliseconds. With `bringIn`, they are brought in one by one
-// and timed: from the first that comes slowly on, the rest stay 4 KB pages (brought in by the caller), and
-// no huge pages are asked for a while.
-void adviseHugePages(void* data, std::size_t bytes, bool bringIn) {
+// costs the fault that waits for it several milliseconds. The first `timed` of them are brought in one by
+// one and timed: from the first that comes slowly on, the rest stay 4 KB pages, and no huge pages are
+// asked for a while.
+void adviseHugePages(void* data, std::size_t bytes, std::size_t timed) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   constexpr std::size_t huge = PixelMemoryPool::kHugePage;
   const std::uintptr_t from = roundUp(at, huge), to = (at + bytes) / huge * huge;
-  // Memory that comes in as it is touched cannot be timed: where a fresh huge page is likely slow, none.
-  if (to <= from || (!bringIn && freeHugePagesGoBackToAHypervisor()) || steadyNow() < slowHugePagesUntil.load(std::memory_order_relaxed))
-    return;
+  if (to <= from || steadyNow() < slowHugePagesUntil.load(std::memory_order_relaxed)) return;
   const std::size_t pages = std::min((to - from) / huge, PixelMemoryPool::freeHugePages() / 2);
   if (pages == 0) return;
   auto* first = reinterpret_cast<unsigned char*>(from);
   madvise(first, pages * huge, MADV_HUGEPAGE);
-  if (!bringIn) return;
-  for (std::size_t page = 0; page < pages; ++page) {
+  for (std::size_t page = 0; page < std::min(pages, timed); ++page) {
     const auto started = std::chrono::steady_clock::now();
     bringInPages(first + page * huge, huge);
     if (std::chrono::steady_clock::now() - started <= kSlowHugePage) continue;
@@ -137,7 +114,7 @@ void adviseHugePages(void* data, std::size_t bytes, bool bringIn) {
 // The whole huge pages of a range backed with huge pages where the kernel has them free, and all its whole
 // pages brought in.
 void bringInWhole(void* data, std::size_t bytes) {
-  adviseHugePages(data, bytes, true);
+  adviseHugePages(data, bytes, SIZE_MAX);
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = roundUp(at, pageSize()), last = (at + bytes) / pageSize() * pageSize();
   if (last > first) bringIn(reinterpret_cast<void*>(first), last - first);
@@ -175,7 +152,7 @@ class Buffer {
     b.untouched_ = true;
     // Not given everywhere (huge pages off, or none free): the memory is then plain pages. The pages the
     // first bitmap uses come first.
-    adviseHugePages(b.data_, roundUp(bytes, huge), true);
+    adviseHugePages(b.data_, roundUp(bytes, huge), SIZE_MAX);
     return b;
   }
   Buffer(Buffer&& o) noexcept
@@ -251,7 +228,9 @@ void growHeapForDrawing() {
   void* block = std::malloc(kHeapForDrawing);
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kHugePage));
   if (!block) return;
-  adviseHugePages(block, kHeapForDrawing, false);
+  // The first huge page is where the drawing's blocks come from next: brought in now, it tells whether the
+  // rest come cheap.
+  adviseHugePages(block, kHeapForDrawing, 1);
   std::free(block);
   mallopt(M_TOP_PAD, static_cast<int>(kHeapForDrawing));
 #endif
