@@ -11,17 +11,25 @@
 // program's start (the script's first line through the deferred start). A repeat opening of what did not
 // change may copy what the surface kept of its last drawing; where a surface's content follows the desktop,
 // `changed_ms` is a third opening after the desktop changed what it shows (another window focused), as
-// between two uses of it. Under callgrind the two openings
+// between two uses of it. `rested_ms` is a last opening after the program rested (3 s on its clock, past
+// the 2 s after which drawing's memory goes back to the kernel), as when a user comes back to it, and
+// `rested_kept_mib` what the process then holds beyond what it held before the first opening; the
+// `*_faults` are each opening's page faults. Under callgrind the two openings
 // are `firstOpening` and `repeatOpening`: with QUILLMERE_BENCH_RUNS=1, run `valgrind --tool=callgrind
 // --collect-atstart=no --toggle-collect='*firstOpening*' bench_first_openings --benchmark_filter=NAME`.
+// Under `perf record -D -1 --control fifo:CTL,ACK`, QUILLMERE_BENCH_PERF_CTL=CTL and
+// QUILLMERE_BENCH_PERF_ACK=ACK have perf record only the opening QUILLMERE_BENCH_PERF_OPENING names
+// (first, repeat, changed or rested; first when unset).
 //
 // `BM_AppearFrames` opens a surface that grows in as it appears (the switcher, the Dock previews) the same
 // way, but draws a frame at every 120 Hz step of the virtual clock while its opening runs and its animation
-// ends, as the screen would: its time is the slowest frame of the first opening, `worst_repeat_ms` and `worst_changed_ms` those
-// of the repeat and of the opening after a change, and the medians and frame counts are beside them (frames
+// ends, as the screen would: its time is the slowest frame of the first opening, `worst_repeat_ms`,
+// `worst_changed_ms` and `worst_rested_ms` those of the repeat, of the opening after a change and of the
+// one after a rest, and the medians and frame counts are beside them (frames
 // that draw nothing are not counted).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,8 +86,12 @@ struct Frames {
 };
 
 struct Figures {
-  Frames firstFrames, repeatFrames, changedFrames;
+  Frames firstFrames, repeatFrames, changedFrames, restedFrames;
   double startSeconds{0};
+  double restedSeconds{0};
+  long restedFaults{0};
+  // Resident memory before the last opening, after the rest, beyond that before the first (MiB).
+  double restedKeptMiB{0};
   double firstSeconds{0};
   double repeatSeconds{0};
   double changedSeconds{0};
@@ -210,6 +222,10 @@ bool openAndDraw(simhost::ScriptHost& host, const Surface& surface, int& number)
   return openAndDraw(host, surface, number);
 }
 
+[[gnu::noipa]] bool restedOpening(simhost::ScriptHost& host, const Surface& surface, int& number) {
+  return openAndDraw(host, surface, number);
+}
+
 [[gnu::noipa]] bool changedOpening(simhost::ScriptHost& host, const Surface& surface, int& number) {
   return openAndDraw(host, surface, number);
 }
@@ -218,6 +234,27 @@ bool closeSurface(simhost::ScriptHost& host, const Surface& surface, int& number
   if (!runLines(host, surface.close, number)) return false;
   if (surface.closeInProcess) surface.closeInProcess();
   return runLines(host, {"wait 1"}, number);
+}
+
+// Tells a perf record started with --control to record (`enable`) or stop (`disable`) around the opening
+// named by QUILLMERE_BENCH_PERF_OPENING, and waits for its answer.
+void perfControl(const char* opening, const char* command) {
+  const char* ctl = std::getenv("QUILLMERE_BENCH_PERF_CTL");
+  const char* which = std::getenv("QUILLMERE_BENCH_PERF_OPENING");
+  if (!ctl || std::string(which ? which : "first") != opening) return;
+  const int fd = open(ctl, O_WRONLY);
+  if (fd < 0) return;
+  const std::string line = std::string(command) + "\n";
+  (void)!write(fd, line.data(), line.size());
+  close(fd);
+  if (const char* ack = std::getenv("QUILLMERE_BENCH_PERF_ACK")) {
+    const int in = open(ack, O_RDONLY);
+    char answer[8];
+    if (in >= 0) {
+      (void)!read(in, answer, sizeof answer);
+      close(in);
+    }
+  }
 }
 
 struct Usage {
@@ -229,6 +266,14 @@ Usage usageNow() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return {u.ru_minflt + u.ru_majflt, static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) / 1e6};
+}
+
+// This process's resident memory (VmRSS) in MiB.
+double residentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  return 0;
 }
 
 // In the child: the program started, the surface opened, closed and opened again.
@@ -246,11 +291,14 @@ Figures measure(const Surface& surface) {
   f.startSeconds = since(started);
   // A user acts a while after the program starts, which then loads its fonts (not timed).
   if (!runLines(host, {"wait 1"}, number) || !runLines(host, surface.setup, number)) return f;
+  const double residentBefore = residentMiB();
   Usage usage = usageNow();
   stepFrames = &f.firstFrames;
+  perfControl("first", "enable");
   auto at = Clock::now();
   if (!firstOpening(host, surface, number)) return f;
   f.firstSeconds = since(at);
+  perfControl("first", "disable");
   f.firstDrawSeconds = drawSeconds;
   Usage after = usageNow();
   f.firstFaults = after.faults - usage.faults;
@@ -258,9 +306,11 @@ Figures measure(const Surface& surface) {
   if (!closeSurface(host, surface, number)) return f;
   usage = usageNow();
   stepFrames = &f.repeatFrames;
+  perfControl("repeat", "enable");
   at = Clock::now();
   if (!repeatOpening(host, surface, number)) return f;
   f.repeatSeconds = since(at);
+  perfControl("repeat", "disable");
   f.repeatDrawSeconds = drawSeconds;
   after = usageNow();
   f.repeatFaults = after.faults - usage.faults;
@@ -275,12 +325,24 @@ Figures measure(const Surface& surface) {
     if (!closeSurface(host, surface, number) || !runLines(host, surface.change, number)) return f;
     usage = usageNow();
     stepFrames = &f.changedFrames;
+    perfControl("changed", "enable");
     at = Clock::now();
     if (!changedOpening(host, surface, number)) return f;
     f.changedSeconds = since(at);
+    perfControl("changed", "disable");
     f.changedDrawSeconds = drawSeconds;
     f.changedFaults = usageNow().faults - usage.faults;
   }
+  if (!closeSurface(host, surface, number) || !runLines(host, {"wait 3"}, number)) return f;
+  stepFrames = &f.restedFrames;
+  f.restedKeptMiB = residentMiB() - residentBefore;
+  usage = usageNow();
+  perfControl("rested", "enable");
+  at = Clock::now();
+  if (!restedOpening(host, surface, number)) return f;
+  f.restedSeconds = since(at);
+  perfControl("rested", "disable");
+  f.restedFaults = usageNow().faults - usage.faults;
   f.ok = true;
   return f;
 }
@@ -311,8 +373,8 @@ Figures inFreshProcess(const Surface& surface, bool frameByFrame = false) {
 
 void run(benchmark::State& state, const Surface& surface) {
   double start = 0, repeat = 0, changed = 0, firstSystem = 0, repeatSystem = 0, firstDraw = 0, repeatDraw = 0;
-  long firstFaults = 0, repeatFaults = 0, changedFaults = 0;
-  double changedDraw = 0;
+  long firstFaults = 0, repeatFaults = 0, changedFaults = 0, restedFaults = 0;
+  double changedDraw = 0, rested = 0, restedKept = 0;
   for (auto _ : state) {
     const Figures f = inFreshProcess(surface);
     if (!f.ok) {
@@ -325,6 +387,9 @@ void run(benchmark::State& state, const Surface& surface) {
     changed += f.changedSeconds;
     changedDraw += f.changedDrawSeconds;
     changedFaults += f.changedFaults;
+    rested += f.restedSeconds;
+    restedFaults += f.restedFaults;
+    restedKept += f.restedKeptMiB;
     firstFaults += f.firstFaults;
     repeatFaults += f.repeatFaults;
     firstSystem += f.firstSystemSeconds;
@@ -340,6 +405,9 @@ void run(benchmark::State& state, const Surface& surface) {
     state.counters["changed_draw_ms"] = changedDraw * 1000 / n;
     state.counters["changed_faults"] = static_cast<double>(changedFaults) / n;
   }
+  state.counters["rested_ms"] = rested * 1000 / n;
+  state.counters["rested_faults"] = static_cast<double>(restedFaults) / n;
+  state.counters["rested_kept_mib"] = restedKept / n;
   state.counters["first_faults"] = static_cast<double>(firstFaults) / n;
   state.counters["repeat_faults"] = static_cast<double>(repeatFaults) / n;
   state.counters["first_draw_ms"] = firstDraw * 1000 / n;
@@ -349,7 +417,7 @@ void run(benchmark::State& state, const Surface& surface) {
 }
 
 void runFrames(benchmark::State& state, const Surface& surface) {
-  double worstRepeat = 0, worstChanged = 0, medianFirst = 0, medianRepeat = 0, firstFrames = 0, repeatFrames = 0;
+  double worstRepeat = 0, worstChanged = 0, worstRested = 0, medianFirst = 0, medianRepeat = 0, firstFrames = 0, repeatFrames = 0;
   for (auto _ : state) {
     const Figures f = inFreshProcess(surface, true);
     if (!f.ok || !f.firstFrames.count || !f.repeatFrames.count) {
@@ -359,6 +427,7 @@ void runFrames(benchmark::State& state, const Surface& surface) {
     state.SetIterationTime(f.firstFrames.worst());
     worstRepeat += f.repeatFrames.worst();
     worstChanged += f.changedFrames.worst();
+    worstRested += f.restedFrames.worst();
     medianFirst += f.firstFrames.median();
     medianRepeat += f.repeatFrames.median();
     firstFrames += f.firstFrames.count;
@@ -367,6 +436,7 @@ void runFrames(benchmark::State& state, const Surface& surface) {
   const double n = static_cast<double>(state.iterations());
   state.counters["worst_repeat_ms"] = worstRepeat * 1000 / n;
   if (!surface.change.empty()) state.counters["worst_changed_ms"] = worstChanged * 1000 / n;
+  state.counters["worst_rested_ms"] = worstRested * 1000 / n;
   state.counters["median_first_ms"] = medianFirst * 1000 / n;
   state.counters["median_repeat_ms"] = medianRepeat * 1000 / n;
   state.counters["first_frames"] = firstFrames / n;

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/foundation/SharedStateResets.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/PixelMemoryPool.h"
 
 namespace quillmere::platform::ui {
 
@@ -36,6 +38,18 @@ void registerReset() {
   });
   (void)registered;
 }
+
+#ifdef __GLIBC__
+// The free memory at the heap's top goes back to the kernel, what lies free below it stays: the allocator
+// gives its top back as a block of 64 KB or more is freed while the top is beyond the trim threshold.
+void trimHeapTop() {
+  mallopt(M_TRIM_THRESHOLD, 0);
+  // Held through a volatile, so that the pair is not left out as doing nothing.
+  void* volatile block = std::malloc(128u << 10);
+  std::free(block);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(PixelMemoryPool::kTrimThreshold));
+}
+#endif
 
 }  // namespace
 
@@ -71,7 +85,14 @@ void MemoryAtRest::releaseNow() {
   }
   for (const auto& release : all) release();
 #ifdef __GLIBC__
-  malloc_trim(0);
+  // The free memory below the heap's top is the small blocks' of the last drawings (the small bitmaps and
+  // masks, the node trees), which the next drawing takes again: given back only beyond kFreeKept, as each
+  // page of it costs that drawing a fault.
+  const struct mallinfo2 heap = mallinfo2();
+  if (heap.fordblks - heap.keepcost > kFreeKept)
+    malloc_trim(0);
+  else
+    trimHeapTop();
 #endif
 }
 

@@ -1,9 +1,11 @@
 // MemoryAtRest: what drawing keeps for its next frame (the pixel pool's buffers, the caches of kept
 // drawings, the allocator's free memory) goes back to the kernel once the program has rested `kRest`
-// after a surface let its memory go, so that a program waiting in the menu bar holds what an idle one does.
-// The next drawing makes again what it needs.
+// after a surface let its memory go, so that a program waiting in the menu bar holds about what an idle
+// one does: of the allocator's free memory below the heap's top, up to `kFreeKept` stays. The next drawing
+// makes again what it needs.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -22,6 +24,7 @@ class MemoryAtRest {
   static bool waiting();
 
   static constexpr double kRest = 2.0;
+  static constexpr std::size_t kFreeKept = 4u << 20;
 };
 
 }  // namespace quillmere::platform::ui

@@ -1,9 +1,11 @@
 // PixelMemoryPool: the pixel memory of released bitmaps, kept for the next bitmap of a like size, so that
 // drawing one frame after another (a panel shown again, a grow-in's frames, a window redrawn) does not
 // fault fresh pages in each time. Only large bitmaps (and layers' groups and shadow masks) take part; a few
-// buffers are kept within a byte bound. Memory comes when a surface first draws: a buffer is mapped on
-// whole huge pages, which the kernel may back with them, with room for a larger frame than its first (only
-// the pages a bitmap uses are brought in), so the frames of a grow-in take the buffer of the frame before. What the pool keeps goes back to the kernel while the
+// buffers are kept within a bound on the memory they hold. Memory comes when a surface first draws: a
+// buffer is mapped on whole huge pages, backed with them while they come cheap (as far as the kernel has
+// them free, and none for a while after one came slowly), with room for a larger frame than its first
+// (only the pages a bitmap uses are brought in, a large one by several threads at once), so the frames of a
+// grow-in take the buffer of the frame before. What the pool keeps goes back to the kernel while the
 // program rests (MemoryAtRest), with the allocator's free memory.
 // Thread-safe: a bitmap may be released on another thread than the one that made it.
 #pragma once
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -71,25 +74,35 @@ class PixelMemoryPool {
 
   // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
   // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with
-  // huge pages, and brings the whole of it in with one call, instead of a fault per 4 KB page (two where a
-  // page is read before it is written) as it is drawn. Nothing held changes; where the kernel gives
-  // neither, nothing happens.
+  // huge pages as far as it has them free, and brings the whole of it in at once, instead of a fault per
+  // 4 KB page (two where a page is read before it is written) as it is drawn. Nothing held changes; where
+  // the kernel gives neither, nothing happens.
   static void bringInFresh(void* data, std::size_t bytes);
   // The same for an image surface's pixels.
   static void bringInFresh(cairo_surface_t* surface);
 
+  // How many huge pages' worth of memory the kernel has free in whole blocks now (SIZE_MAX when it does not
+  // say): what it can back with huge pages without first compacting memory.
+  static std::size_t freeHugePages();
+  // The same, read from the kernel's list of free blocks by zone and order (/proc/buddyinfo) on pages of
+  // `page` bytes.
+  static std::size_t freeHugePagesIn(std::string_view buddyinfo, std::size_t page);
+
   // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own and
   // unmapped when freed, instead of the allocator's thresholds growing with the largest block freed.
   static void tuneAllocator();
+  // Free memory at the heap's top beyond this goes back to the kernel at once; the rest, at rest.
+  static constexpr std::size_t kTrimThreshold = 16u << 20;
 
   std::size_t count() const;
   std::size_t bytes() const;
   void removeAll();
 
   // A panel's bitmap at scale 2 (a switcher of 200 windows, 18.6 MB), the copy of it kept for its next
-  // opening, its layer's group and its shadow's mask, each with its room, between the frames of a grow-in
-  // and from one opening to the next.
-  static constexpr std::size_t kDefaultByteLimit = 96u << 20;
+  // opening, its layer's group and its shadow's mask, between the frames of a grow-in and from one opening
+  // to the next; or the on-screen editor's overlays of two displays (31 and 59 MB) with the settings
+  // window it hides (11 MB). Counted by the pages brought in, not the room beyond them.
+  static constexpr std::size_t kDefaultByteLimit = 128u << 20;
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 5;

@@ -1,7 +1,15 @@
-// What drawing keeps goes back once the program has rested after a surface let its memory go.
+// What drawing keeps goes back once the program has rested after a surface let its memory go; of the
+// allocator's free memory below the heap's top, a bounded amount stays in for the next drawing.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/runloop/VirtualMainLoop.h"
@@ -36,6 +44,61 @@ TEST(MemoryAtRest, ThePoolsBuffersGoBackOnceTheProgramHasRestedAfterTheLastLetGo
   EXPECT_TRUE(MemoryAtRest::waiting());
   loop.advance(seconds(MemoryAtRest::kRest));
   EXPECT_EQ(pool.count(), 0u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPlainAllocator = false;
+#else
+constexpr bool kPlainAllocator = true;
+#endif
+#else
+constexpr bool kPlainAllocator = true;
+#endif
+
+bool inMemory(const void* at) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  unsigned char in = 0;
+  return mincore(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(at) / page * page), page, &in) == 0 && (in & 1) != 0;
+}
+
+// The small blocks a drawing frees lie below the heap's top, where the next drawing takes them again: at
+// rest they stay in while they are few, and go back to the kernel once they are more than the bound.
+TEST(MemoryAtRest, TheHeapsFreeBlocksStayInUpToTheBoundAndGoBackBeyond) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "the allocator's own";
+#endif
+  if (!kPlainAllocator) GTEST_SKIP() << "AddressSanitizer's allocator holds freed blocks itself";
+  const struct {
+    const char* name;
+    std::size_t bytes;
+    bool stay;
+  } cases[] = {{"a drawing's small blocks", 1u << 20, true}, {"more than the bound", MemoryAtRest::kFreeKept + (4u << 20), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    Platform record;
+    record.mainLoop = &loop;
+    ScopedPlatform installed{record};
+    constexpr std::size_t kBlock = 48u << 10;
+    std::vector<void*> blocks;
+    for (std::size_t made = 0; made < c.bytes; made += kBlock) {
+      blocks.push_back(std::malloc(kBlock));
+      std::memset(blocks.back(), 1, kBlock);
+    }
+    // Held above them, so that what they free is not the heap's top.
+    void* above = std::malloc(kBlock);
+    std::memset(above, 1, kBlock);
+    const auto* middle = static_cast<const unsigned char*>(blocks[blocks.size() / 2]) + kBlock / 2;
+    for (void* block : blocks) std::free(block);
+    ASSERT_TRUE(inMemory(middle));
+    MemoryAtRest::memoryLetGo();
+    loop.advance(seconds(MemoryAtRest::kRest + 0.01));
+    EXPECT_EQ(inMemory(middle), c.stay);
+    std::free(above);
+  }
 }
 
 }  // namespace

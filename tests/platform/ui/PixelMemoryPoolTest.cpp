@@ -2,9 +2,9 @@
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
 // bound, for bitmaps left unset too; a panel's bitmap lies on whole huge pages and is kept for the next;
 // a shadow's mask on kept memory starts clear, and a scratch mask reuses the last one's memory but
-// never a held one's; asking for huge pages under memory leaves what it holds; a
-// run of words is filled exactly; a heap reserved at the start serves a first drawing's small blocks, and
-// a buffer kept at the start the first panel, with memory already in (and clear).
+// never a held one's; asking for huge pages under memory leaves what it holds; a run of words is filled
+// exactly; a grow-in's frames share a buffer, whose pages are in when it is made; the bound counts the
+// pages held, not the room; and the free huge pages are read from the kernel's free blocks.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -285,15 +285,54 @@ TEST(PixelMemoryPool, AGrowInsFramesTakeTheBufferOfTheFrameBefore) {
   EXPECT_EQ(pool.count(), 1u);
 }
 
-// Mapped memory comes as a bitmap first draws: making one brings in the pages it uses, not the room beyond.
+// Mapped memory comes as a bitmap first draws: making one brings in the pages it uses (a large one's by
+// several threads), not the room beyond.
 TEST(PixelMemoryPool, AFirstBitmapsPagesAreInWhenItIsMade) {
   PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
-  const int width = 2048, height = 1024;  // 8 MB
-  Surface s(pool.makeARGBSurface(width, height, 0xff102030u));
-  const long before = pageFaults();
-  auto* words = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s.get()));
-  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; i += 1024) words[i] = 0;
-  EXPECT_LT(pageFaults() - before, 8) << "its pages are in";
+  for (const int height : {1024, 3900}) {  // 8 MB; a full screen's 30.5 MB
+    SCOPED_TRACE(height);
+    const int width = 2048;
+    Surface s(pool.makeARGBSurface(width, height, 0xff102030u));
+    const long before = pageFaults();
+    auto* words = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s.get()));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; i += 1024) {
+      ASSERT_EQ(words[i], 0xff102030u);
+      words[i] = 0;
+    }
+    EXPECT_LT(pageFaults() - before, 8) << "its pages are in";
+  }
+}
+
+// The bound is on the memory the buffers hold: the room a buffer is mapped with beyond its pages is not
+// counted, so two bitmaps of 4 MB stay within 10 MB though each is mapped with 6.
+TEST(PixelMemoryPool, ItsBoundCountsThePagesBuffersHoldNotTheirRoom) {
+  PixelMemoryPool pool(10u << 20);
+  Surface first(pool.makeARGBSurface(1024, 1024)), second(pool.makeARGBSurface(1024, 1024));
+  first.reset();
+  second.reset();
+  EXPECT_EQ(pool.count(), 2u);
+  EXPECT_EQ(pool.bytes(), 8u << 20);
+}
+
+// The huge pages the kernel has free, read from its free blocks by zone and order: blocks of a huge page
+// (order 9 on 4 KB pages) count one each, larger ones as many as they hold, smaller ones none.
+TEST(PixelMemoryPool, TheFreeHugePagesAreTheKernelsFreeBlocksOfOneAndMore) {
+  const struct {
+    const char* name;
+    const char* buddyinfo;
+    std::size_t page, pages;
+  } cases[] = {
+      {"two zones", "Node 0, zone    DMA32   6637   3822   1544    506    315    191     86     41     22     80     15 \n"
+                    "Node 0, zone   Normal   1402  16106  11436   3604   1222    309     90     69     17      0      0\n",
+       4096, 80 + 2 * 15},
+      {"none whole", "Node 0, zone   Normal   1402  16106  11436   3604   1222    309     90     69     17      0      0", 4096, 0},
+      {"larger pages", "Node 0, zone   Normal   0   0   0   0   0   1   2", 64 << 10, 1 + 2 * 2},
+      {"nothing said", "", 4096, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PixelMemoryPool::freeHugePagesIn(c.buddyinfo, c.page), c.pages);
+  }
 }
 
 }  // namespace
