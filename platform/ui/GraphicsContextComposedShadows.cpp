@@ -4,6 +4,7 @@
 // were drawn over, copied back over the same pixels.
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/BoundedCache.h"
+#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/PixelCompositor.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
@@ -606,6 +607,10 @@ struct BackdropDrawing {
 // instructions (17.0 M for 16.3 M) and cost its first opening 1 % (53.2 M for 52.5 M).
 BoundedCache<BackdropDrawing>& backdropDrawings() {
   thread_local BoundedCache<BackdropDrawing> drawings("backdrop drawings", GraphicsContext::kKeptBackdropBytes);
+  // The main thread's go while the program rests, as its kept layers do: a backdrop and its drawing are a
+  // panel's worth of pixels each.
+  static const bool registered = MemoryAtRest::add("backdrop drawings", [] { backdropDrawings().clear(); });
+  (void)registered;
   return drawings;
 }
 

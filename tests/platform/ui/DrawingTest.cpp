@@ -21,6 +21,7 @@
 #include "platform/appkit/ApplicationColour.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/TextEngine.h"
 #include "tests/support/MetricsTableTextEngine.h"
@@ -1051,12 +1052,14 @@ TEST(GraphicsContextTest, ADrawingKeptAsAWholeFrameStaysAsDrawnWhenTheFrameIsWri
 
 // A drawing kept with the pixels it was drawn over is copied back, byte for byte what drawing it gives, in
 // another window over the very same pixels; over other pixels it is drawn, and that drawing is kept too.
+// While the program rests the kept drawings go, and the next one is drawn anew.
 TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixelsAlone) {
   struct Case {
     const char* name;
     Color backdrop;
     double offset;
     int draws;
+    bool restedBefore{false};
   };
   const Color grey = Color::gray(0.9), blue = Color::rgb8(200, 230, 255);
   const Case cases[] = {
@@ -1065,6 +1068,7 @@ TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixe
       {"over other pixels", blue, 10, 1},
       {"elsewhere on the pixel grid", grey, 10.5, 1},
       {"over the first pixels once more", grey, 10, 0},
+      {"over them after the program rested", grey, 10, 1, true},
   };
   VirtualMainLoop loop;
   int draws = 0;
@@ -1075,6 +1079,7 @@ TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.restedBefore) MemoryAtRest::releaseNow();
     ViewHarness plain(loop, window(c, false), HarnessOptions(Size{120, 80}, 2));
     const auto expected = testing::bitmapBytes(plain.render());
     draws = 0;
