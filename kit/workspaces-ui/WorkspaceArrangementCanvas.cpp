@@ -184,7 +184,7 @@ struct CanvasDisplayArea {
       // Only the tile that holds the raised block hears of it, so that the others stay equal and keep their layers.
       const std::optional<UUID> raised = raisedSlotID && holdsSlot(frame, *raisedSlotID) ? raisedSlotID : std::nullopt;
       ui::View tile =
-          ui::View(WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawingAtRest();
+          ui::View(WorkspaceCanvasFrame{frame.raising(raised), raised, LayoutViewConfiguration::workspaceCanvas(), false}).reusingDrawingFromFirstDraw();
       // A display not connected is faded: the faded picture is kept as well, so that it is not faded anew.
       if (!frame.isConnected) tile = tile.opacity(0.5).reusingDrawing();
       parts.push_back(tile.offset(frame.origin.x, frame.origin.y));

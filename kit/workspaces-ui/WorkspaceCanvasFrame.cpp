@@ -302,7 +302,7 @@ ui::View WorkspaceCanvasFrame::body(ui::BodyContext& ctx) const {
                           .clipShape(insideBorder(border));
     // Until its first fade the tile is drawn whole, the same pixels in one kept layer: its pieces are
     // drawn (and kept) once a fade runs on it.
-    return ui::drawnAsWhileStill(ui::ZStack({face, inside}, ui::Alignment::topLeading()).frame(size.width, size.height),
+    return ui::drawnStillUntilAnimated(ui::ZStack({face, inside}, ui::Alignment::topLeading()).frame(size.width, size.height),
                                  CanvasTileAtRest{*this});
   }
   // One animation for the tile: raising another slot fades the selection outlines in and out.

@@ -500,7 +500,7 @@ View View::hidden(bool hidden) const { return modify<HiddenNode>(*this, {hidden}
 View View::glassEffect(GlassStyle glass, Shape shape) const { return modify<GlassNode>(*this, {std::move(glass), std::move(shape)}); }
 View View::compositingGroup() const { return modify<CompositingNode>(*this, {}); }
 View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); }
-View View::reusingDrawingAtRest() const { return modify<DrawingReuseNode>(*this, {KeptDrawingKind::firstLayer, false, true}); }
+View View::reusingDrawingFromFirstDraw() const { return modify<DrawingReuseNode>(*this, {KeptDrawingKind::firstLayer, false, true}); }
 View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::onClearTarget, valueHoldsPlaces});
 }
@@ -517,6 +517,6 @@ View View::reusingDrawingFoundOrOnceDrawnAgain() const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::groupFoundOrOnceDrawnAgain, false});
 }
 View View::drawsInsideFrame() const { return modify<InsideFrameNode>(*this, {}); }
-View drawnAsWhileStill(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
+View drawnStillUntilAnimated(View view, View still) { return modify<StillDrawingNode>(view, {std::move(still)}); }
 
 }  // namespace quillmere::platform::ui

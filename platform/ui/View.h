@@ -211,7 +211,7 @@ class View {
   // The same for a view drawn again as it is at every frame while nothing in it changes (a canvas's
   // tiles at rest among others that fade): a first layer with a shadow, drawn onto a window's frame, is
   // kept as one picture of both from its first draw, not from its second.
-  View reusingDrawingAtRest() const;
+  View reusingDrawingFromFirstDraw() const;
   // The same for a view drawn straight onto a target that holds nothing under it (a panel's whole
   // content in its clear window), which needs no layer of its own: what it drew there is kept with the
   // node (at its last two places on the pixel grid) and copied back while the view, its environment and

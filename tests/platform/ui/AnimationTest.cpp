@@ -183,7 +183,7 @@ TEST(AnimationTest, TheStillViewIsDrawnUntilTheViewFirstAnimates) {
   State<bool> faded(false);
   View root = View::component("Root", [faded](BodyContext&) {
     View moving = ColorView(Color::black()).opacity(faded.get() ? 0.5 : 1).animation(Animation::linear(1), faded.get()).accessibilityIdentifier("view");
-    return drawnAsWhileStill(moving, StillSwatch{}).frame(20, 10);
+    return drawnStillUntilAnimated(moving, StillSwatch{}).frame(20, 10);
   });
   ViewHarness h(loop, root, HarnessOptions(Size{20, 10}));
   struct Case {
