@@ -5,14 +5,11 @@
 
 #include "platform/cg/Event.h"
 #include "platform/cg/KeyCodes.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimPlatform.h"
-#include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EventDispatch.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ViewWindowsFixture.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -45,13 +42,9 @@ class Flipped final : public PlatformView {
   bool isFlipped() const override { return true; }
 };
 
-class ResponderTest : public ::testing::Test {
+class ResponderTest : public ::testing::Test, protected testing::ViewWindowsFixture {
  protected:
-  ResponderTest() {
-    Window::setDefaultBridge(&bridge);
-    simulated.ownApplication().activate(true);
-  }
-  ~ResponderTest() override { Window::setDefaultBridge(nullptr); }
+  ResponderTest() { sim.ownApplication().activate(true); }
   // At 100,100: the field A (0-22), a represented view with a label-like view (22-42) over the platform
   // field (52-72), and the field B (82-104).
   std::unique_ptr<Window> window() {
@@ -71,28 +64,18 @@ class ResponderTest : public ::testing::Test {
     settle();
     return w;
   }
-  static sim::Desktop& withDisplay(sim::Desktop& d) {
-    d.addDisplay({1440, 900});
-    return d;
-  }
   void settle() {
     for (int i = 0; i < 3; ++i) loop.runUntilIdle();
   }
   void click(Point global) {
-    simulated.events().click(global);
+    sim.events().click(global);
     settle();
   }
   void press(uint16_t keyCode, uint64_t flags = 0) {
-    simulated.events().pressKey(keyCode, flags);
+    sim.events().pressKey(keyCode, flags);
     settle();
   }
-  TemporaryDirectory home;
-  VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  sim::SimPlatform simulated{loop, withDisplay(desktop), sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  ScopedPlatform installed{simulated.record()};
-  sim::SimWindowBridge bridge{desktop, &simulated.notifications()};
-  ScopedEventDispatch dispatch{simulated.events()};
+  ScopedEventDispatch dispatch{sim.events()};
   State<std::string> a{std::string{}}, b{std::string{}};
   Field* field{nullptr};
   static constexpr Point kFieldA{150, 111}, kLabel{150, 132}, kPlatformField{150, 162}, kFieldB{150, 193};
