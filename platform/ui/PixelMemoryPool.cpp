@@ -8,21 +8,17 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -52,8 +48,8 @@ void bringInPages(void* pages, std::size_t bytes) {
   for (std::size_t page = 0; page < bytes; page += pageSize()) at[page] = at[page];
 }
 
-// The same, a large range in parts brought in at once by up to three threads beside this one, each part
-// whole huge pages: the kernel clears and maps fresh memory on the processor that asks for it, so the
+// The same, a large range in parts of whole 2 MB brought in at once by up to three threads beside this one:
+// the kernel clears and maps fresh memory on the processor that asks for it, so the
 // memory of a full-screen bitmap (30 to 60 MB at scale 2) comes in about twice as fast on four as on one.
 void bringIn(void* pages, std::size_t bytes) {
   constexpr std::size_t kShared = 8u << 20, kLeastPart = 4u << 20, huge = PixelMemoryPool::kHugePage;
@@ -76,55 +72,18 @@ void bringIn(void* pages, std::size_t bytes) {
   for (std::thread& helper : helpers) helper.join();
 }
 
-// Until when (steady clock, in nanoseconds) fresh huge pages are not asked for: a while after one came
-// slowly. Where the kernel hands its free blocks of a huge page back to a hypervisor (a virtual machine's
-// free page reporting), one must then be faulted in by the hypervisor a 4 KB page at a time, some 5 ms for
-// 2 MB, where fresh 4 KB pages take about 0.4 ms a MB; one just freed comes at once.
-std::atomic<std::int64_t> slowHugePagesUntil{0};
-constexpr std::chrono::microseconds kSlowHugePage{1000};
-constexpr std::chrono::seconds kSlowHugePagesFor{5};
-
-std::int64_t steadyNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Advises the kernel to back the whole huge pages of a range from its start with huge pages, as many as half
-// of those it has free now (the rest left to other programs): one it must first make by compacting memory
-// costs the fault that waits for it several milliseconds. The first `timed` of them are brought in one by
-// one and timed: from the first that comes slowly on, the rest stay 4 KB pages, and no huge pages are
-// asked for a while.
-void adviseHugePages(void* data, std::size_t bytes, std::size_t timed) {
-  const auto at = reinterpret_cast<std::uintptr_t>(data);
-  constexpr std::size_t huge = PixelMemoryPool::kHugePage;
-  const std::uintptr_t from = roundUp(at, huge), to = (at + bytes) / huge * huge;
-  if (to <= from || steadyNow() < slowHugePagesUntil.load(std::memory_order_relaxed)) return;
-  const std::size_t pages = std::min((to - from) / huge, PixelMemoryPool::freeHugePages() / 2);
-  if (pages == 0) return;
-  auto* first = reinterpret_cast<unsigned char*>(from);
-  madvise(first, pages * huge, MADV_HUGEPAGE);
-  for (std::size_t page = 0; page < std::min(pages, timed); ++page) {
-    const auto started = std::chrono::steady_clock::now();
-    bringInPages(first + page * huge, huge);
-    if (std::chrono::steady_clock::now() - started <= kSlowHugePage) continue;
-    slowHugePagesUntil.store(steadyNow() + std::chrono::nanoseconds(kSlowHugePagesFor).count(), std::memory_order_relaxed);
-    if (page + 1 < pages) madvise(first + (page + 1) * huge, (pages - page - 1) * huge, MADV_NOHUGEPAGE);
-    return;
-  }
-}
-
-// The whole huge pages of a range backed with huge pages where the kernel has them free, and all its whole
-// pages brought in.
+// Brings all the whole pages of a range in.
 void bringInWhole(void* data, std::size_t bytes) {
-  adviseHugePages(data, bytes, SIZE_MAX);
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = roundUp(at, pageSize()), last = (at + bytes) / pageSize() * pageSize();
   if (last > first) bringIn(reinterpret_cast<void*>(first), last - first);
 }
 
-// Pixel memory of its own: from the allocator below a huge page; from one up, mapped on whole huge pages
-// (zero when fresh), which the kernel may back with them (a fault a 2 MB page, not a 4 KB one), with room
-// for a larger bitmap than its first; its pages brought in as far as a bitmap uses them, and given back
-// to the kernel when let go.
+// Pixel memory of its own: from the allocator below 2 MB; from there up, mapped of its own (zero when
+// fresh), with room for a larger bitmap than its first; its pages brought in as far as a bitmap uses them,
+// and given back to the kernel when let go. Plain pages: where the kernel hands its free blocks of 2 MB
+// back to a hypervisor (a virtual machine's free page reporting), a fresh huge page is faulted in there a
+// 4 KB page at a time, some 4 ms, five times what its 4 KB pages cost fresh.
 class Buffer {
  public:
   Buffer() = default;
@@ -140,20 +99,12 @@ class Buffer {
     }
     // Only the pages a bitmap touches are in: the room beyond costs address space alone.
     const std::size_t size = roundUp(bytes + bytes / 4 * PixelMemoryPool::kRoomQuarters, huge);
-    // Mapped a huge page longer and cut to start on a huge page's boundary.
-    void* reserved = mmap(nullptr, size + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (reserved == MAP_FAILED) return b;
-    const auto start = reinterpret_cast<std::uintptr_t>(reserved);
-    const std::uintptr_t aligned = roundUp(start, huge);
-    if (aligned > start) munmap(reserved, aligned - start);
-    if (start + huge > aligned) munmap(reinterpret_cast<void*>(aligned + size), start + huge - aligned);
-    b.data_ = reinterpret_cast<unsigned char*>(aligned);
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return b;
+    b.data_ = static_cast<unsigned char*>(mapped);
     b.size_ = size;
     b.mapped_ = true;
     b.untouched_ = true;
-    // Not given everywhere (huge pages off, or none free): the memory is then plain pages. The pages the
-    // first bitmap uses come first.
-    adviseHugePages(b.data_, roundUp(bytes, huge), SIZE_MAX);
     return b;
   }
   Buffer(Buffer&& o) noexcept
@@ -211,40 +162,6 @@ class Buffer {
 
 const cairo_user_data_key_t kPooledMemory{};
 
-// What a first drawing takes from the heap beside its large bitmaps (a switcher of 200 windows' node
-// tree, small bitmaps and masks, about 10 MB), kept under the trim threshold.
-constexpr std::size_t kHeapForDrawing = 14u << 20;
-std::atomic<bool> heapGrown{false};
-
-// The first large drawing after the start or a rest: the heap's top grown by kHeapForDrawing of address
-// space, its whole huge pages advised to be backed by huge pages where the kernel has them free, and left
-// free at the top while the program draws, so that what the drawing then allocates (node trees, smaller
-// bitmaps) takes a fault a 2 MB page, not a fault a 4 KB one. Only the pages it touches come in. At rest
-// the top goes back (see PixelMemoryPool::shared).
-void growHeapForDrawing() {
-#ifdef __GLIBC__
-  if (heapGrown.exchange(true)) return;
-  // The block comes from the heap, not a mapping of its own, only above the mapping threshold.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(roundUp(kHeapForDrawing + pageSize(), pageSize())));
-  void* block = std::malloc(kHeapForDrawing);
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kHugePage));
-  if (!block) return;
-  // The first huge page is where the drawing's blocks come from next: brought in now, it tells whether the
-  // rest come cheap.
-  adviseHugePages(block, kHeapForDrawing, 1);
-  std::free(block);
-  mallopt(M_TOP_PAD, static_cast<int>(kHeapForDrawing));
-#endif
-}
-
-void giveHeapBack() {
-#ifdef __GLIBC__
-  if (!heapGrown.exchange(false)) return;
-  mallopt(M_TOP_PAD, 0);
-#endif
-}
-
-
 }  // namespace
 
 struct PixelMemoryPool::State {
@@ -295,10 +212,7 @@ PixelMemoryPool::~PixelMemoryPool() = default;
 
 PixelMemoryPool& PixelMemoryPool::shared() {
   static PixelMemoryPool pool;
-  static const bool registered = MemoryAtRest::add("PixelMemoryPool", [] {
-    pool.removeAll();
-    giveHeapBack();
-  });
+  static const bool registered = MemoryAtRest::add("PixelMemoryPool", [] { pool.removeAll(); });
   (void)registered;
   return pool;
 }
@@ -353,8 +267,6 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
     buffer = state_->take(bytes);
     // A bitmap beyond the pool's bound gets memory of its own too, freed with it.
     if (!buffer) buffer = Buffer::make(bytes);
-    // After the buffer, whose first huge page tells whether they come cheap.
-    growHeapForDrawing();
   }
   if (!buffer) {
     cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
@@ -585,45 +497,6 @@ void PixelMemoryPool::bringInFresh(cairo_surface_t* surface) {
   if (stride <= 0 || height <= 0) return;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
   if (bytes >= kHugePage) bringInFresh(cairo_image_surface_get_data(surface), bytes);
-}
-
-std::size_t PixelMemoryPool::freeHugePages() {
-  const int fd = open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SIZE_MAX;
-  char text[4096];
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (got <= 0) return SIZE_MAX;
-  return freeHugePagesIn(std::string_view(text, static_cast<std::size_t>(got)), pageSize());
-}
-
-std::size_t PixelMemoryPool::freeHugePagesIn(std::string_view buddyinfo, std::size_t page) {
-  std::size_t hugeOrder = 0;
-  while ((page << hugeOrder) < kHugePage) ++hugeOrder;
-  std::size_t pages = 0;
-  while (!buddyinfo.empty()) {
-    const std::size_t newline = buddyinfo.find('\n');
-    std::string_view line = buddyinfo.substr(0, newline);
-    buddyinfo.remove_prefix(newline == std::string_view::npos ? buddyinfo.size() : newline + 1);
-    // "Node 0, zone   Normal", then the count of free blocks of each order, from one page up.
-    const std::size_t zone = line.find("zone");
-    if (zone == std::string_view::npos) continue;
-    line.remove_prefix(zone + 4);
-    const std::size_t name = line.find_first_not_of(' ');
-    if (name == std::string_view::npos) continue;
-    line.remove_prefix(std::min(line.size(), line.find(' ', name)));
-    for (std::size_t order = 0;; ++order) {
-      const std::size_t from = line.find_first_not_of(' ');
-      if (from == std::string_view::npos) break;
-      line.remove_prefix(from);
-      std::size_t count = 0;
-      const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), count);
-      if (error != std::errc{}) break;
-      if (order >= hugeOrder) pages += count << (order - hugeOrder);
-      line.remove_prefix(static_cast<std::size_t>(end - line.data()));
-    }
-  }
-  return pages;
 }
 
 void PixelMemoryPool::tuneAllocator() {

@@ -2,10 +2,9 @@
 // drawing one frame after another (a panel shown again, a grow-in's frames, a window redrawn) does not
 // fault fresh pages in each time. Only large bitmaps (and layers' groups and shadow masks) take part; a few
 // buffers are kept within a bound on the memory they hold. Memory comes when a surface first draws: a
-// buffer is mapped on whole huge pages, backed with them while they come cheap (as far as the kernel has
-// them free, and none for a while after one came slowly), with room for a larger frame than its first
-// (only the pages a bitmap uses are brought in, a large one by several threads at once), so the frames of a
-// grow-in take the buffer of the frame before. What the pool keeps goes back to the kernel while the
+// buffer is mapped of its own with room for a larger frame than its first (only the pages a bitmap uses are
+// brought in, a large one by several threads at once), so the frames of a grow-in take the buffer of the
+// frame before. What the pool keeps goes back to the kernel while the
 // program rests (MemoryAtRest), with the allocator's free memory.
 // Thread-safe: a bitmap may be released on another thread than the one that made it.
 #pragma once
@@ -13,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -73,20 +71,12 @@ class PixelMemoryPool {
   static bool wordsOpaque(const std::uint32_t* words, std::size_t count);
 
   // For large pixel memory made elsewhere (cairo's groups and masks, fresh from the allocator), before it
-  // is first drawn into, when it is not in memory yet: asks the kernel to back its whole huge pages with
-  // huge pages as far as it has them free, and brings the whole of it in at once, instead of a fault per
-  // 4 KB page (two where a page is read before it is written) as it is drawn. Nothing held changes; where
-  // the kernel gives neither, nothing happens.
+  // is first drawn into, when it is not in memory yet: brings the whole of it in at once, instead of a
+  // fault per 4 KB page (two where a page is read before it is written) as it is drawn. Nothing held
+  // changes.
   static void bringInFresh(void* data, std::size_t bytes);
   // The same for an image surface's pixels.
   static void bringInFresh(cairo_surface_t* surface);
-
-  // How many huge pages' worth of memory the kernel has free in whole blocks now (SIZE_MAX when it does not
-  // say): what it can back with huge pages without first compacting memory.
-  static std::size_t freeHugePages();
-  // The same, read from the kernel's list of free blocks by zone and order (/proc/buddyinfo) on pages of
-  // `page` bytes.
-  static std::size_t freeHugePagesIn(std::string_view buddyinfo, std::size_t page);
 
   // Once, as the program starts: memory of 2 MB and more (a large layer's group) is mapped of its own and
   // unmapped when freed, instead of the allocator's thresholds growing with the largest block freed.
@@ -106,7 +96,7 @@ class PixelMemoryPool {
   // Smaller bitmaps come from the allocator as they always did: their memory is reused there.
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 5;
-  // Memory of at least this many bytes (a huge page) is mapped of its own.
+  // Memory of at least this many bytes is mapped of its own.
   static constexpr std::size_t kHugePage = 2u << 20;
   // A mapped buffer's room beyond its first bitmap, in quarters of it: a grow-in's later, larger frames fit.
   static constexpr std::size_t kRoomQuarters = 1;

@@ -1,10 +1,9 @@
 // The pixel memory of released bitmaps: a new bitmap on kept memory starts fully transparent whatever the
 // last one held, memory comes back from any thread (and after its pool is gone), and the pool keeps its
-// bound, for bitmaps left unset too; a panel's bitmap lies on whole huge pages and is kept for the next;
-// a shadow's mask on kept memory starts clear, and a scratch mask reuses the last one's memory but
-// never a held one's; asking for huge pages under memory leaves what it holds; a run of words is filled
-// exactly; a grow-in's frames share a buffer, whose pages are in when it is made; the bound counts the
-// pages held, not the room; and the free huge pages are read from the kernel's free blocks.
+// bound, for bitmaps left unset too; a panel's bitmap is kept for the next; a shadow's mask on kept
+// memory starts clear, and a scratch mask reuses the last one's memory but never a held one's; bringing
+// memory in leaves what it holds; a run of words is filled exactly; a grow-in's frames share a buffer,
+// whose pages are in when it is made; and the bound counts the pages held, not the room.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -173,7 +172,7 @@ TEST(PixelMemoryPool, AScratchMaskReusesTheLastOnesMemoryButNeverAHeldOnes) {
 }
 
 TEST(PixelMemoryPool, BringingMemoryInLeavesThePixelsAsTheyAre) {
-  // cairo's own surfaces: fresh (never written) and drawn into, on and off huge-page boundaries.
+  // cairo's own surfaces: fresh (never written) and drawn into, on and off page boundaries.
   for (const bool drawn : {false, true}) {
     SCOPED_TRACE(drawn ? "drawn" : "fresh");
     Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1500, 1000));
@@ -312,27 +311,6 @@ TEST(PixelMemoryPool, ItsBoundCountsThePagesBuffersHoldNotTheirRoom) {
   second.reset();
   EXPECT_EQ(pool.count(), 2u);
   EXPECT_EQ(pool.bytes(), 8u << 20);
-}
-
-// The huge pages the kernel has free, read from its free blocks by zone and order: blocks of a huge page
-// (order 9 on 4 KB pages) count one each, larger ones as many as they hold, smaller ones none.
-TEST(PixelMemoryPool, TheFreeHugePagesAreTheKernelsFreeBlocksOfOneAndMore) {
-  const struct {
-    const char* name;
-    const char* buddyinfo;
-    std::size_t page, pages;
-  } cases[] = {
-      {"two zones", "Node 0, zone    DMA32   6637   3822   1544    506    315    191     86     41     22     80     15 \n"
-                    "Node 0, zone   Normal   1402  16106  11436   3604   1222    309     90     69     17      0      0\n",
-       4096, 80 + 2 * 15},
-      {"none whole", "Node 0, zone   Normal   1402  16106  11436   3604   1222    309     90     69     17      0      0", 4096, 0},
-      {"larger pages", "Node 0, zone   Normal   0   0   0   0   0   1   2", 64 << 10, 1 + 2 * 2},
-      {"nothing said", "", 4096, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(PixelMemoryPool::freeHugePagesIn(c.buddyinfo, c.page), c.pages);
-  }
 }
 
 }  // namespace
