@@ -122,24 +122,30 @@ struct AnalyticsHTTPSession::Worker {
 AnalyticsHTTPSession::AnalyticsHTTPSession(platform::MainLoop& loop) : AnalyticsHTTPSession(loop, Options{}) {}
 
 AnalyticsHTTPSession::AnalyticsHTTPSession(platform::MainLoop& loop, Options options)
-    : loop_(loop), options_(options) {
+    : loop_(loop), options_(options) {}
+
+void AnalyticsHTTPSession::startWorker() {
+  if (worker_) return;
   initialiseCurlOnce();
   worker_ = std::make_unique<Worker>();
   thread_ = std::thread([this] { run(); });
 }
 
 AnalyticsHTTPSession::~AnalyticsHTTPSession() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+  if (worker_) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    if (worker_->multi) curl_multi_wakeup(worker_->multi);
+    thread_.join();
   }
-  if (worker_->multi) curl_multi_wakeup(worker_->multi);
-  thread_.join();
   AnalyticsHTTPSession* self = this;
   sharedSession.compare_exchange_strong(self, nullptr);
 }
 
 void AnalyticsHTTPSession::load(AnalyticsHTTPRequest request, Completion completion) {
+  startWorker();
   auto job = std::make_unique<Job>();
   job->request = std::move(request);
   job->completion = std::move(completion);

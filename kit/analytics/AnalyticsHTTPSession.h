@@ -97,12 +97,15 @@ class AnalyticsHTTPSession {
   struct Job;
   struct Worker;
 
+  // At the first request: the network library loads its TLS stack as it starts, 3 MB that would stay
+  // resident in a program that may never send anything.
+  void startWorker();
   void run();
   void finish(Job& job, AnalyticsHTTPResult result);
 
   platform::MainLoop& loop_;
   const Options options_;
-  std::unique_ptr<Worker> worker_;
+  std::unique_ptr<Worker> worker_;  // null until the first request
   mutable std::mutex mutex_;
   std::condition_variable drained_;
   std::deque<std::unique_ptr<Job>> incoming_;  // guarded by mutex_
