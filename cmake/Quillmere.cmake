@@ -24,6 +24,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(quillmere_options INTERFACE -Wno-array-bounds)
   endif()
 endif()
+# Relative relocations packed (DT_RELR, binutils 2.38 and glibc 2.36 on): the loader reads 4 KB of them at
+# each start instead of the program's 660 KB relocation table, which stayed resident (half a MB).
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" QUILLMERE_LINKER_PACKS_RELOCATIONS)
+if(QUILLMERE_LINKER_PACKS_RELOCATIONS)
+  target_link_options(quillmere_options INTERFACE "-Wl,-z,pack-relative-relocs")
+endif()
 # The checkout's path reaches only the files that include this generated header, so that two clones of the
 # same sources share the compiler cache for everything else.
 file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/generated/quillmere_source_dir.h"
