@@ -194,6 +194,31 @@ void GraphicsContext::settleIn(const std::array<int, 4>& box) const {
   coverUnset(box);
 }
 
+void GraphicsContext::setUnsetAs(const std::array<int, 4>& box, std::uint32_t pixel) const {
+  if (!unset_ || box[2] <= box[0] || box[3] <= box[1]) return;
+  cairo_surface_flush(unset_);
+  unsigned char* data = cairo_image_surface_get_data(unset_);
+  const int stride = cairo_image_surface_get_stride(unset_);
+  const int width = cairo_image_surface_get_width(unset_);
+  auto* first = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(box[1]) * stride) + box[0];
+  const std::size_t rowWords = static_cast<std::size_t>(box[2] - box[0]), rows = static_cast<std::size_t>(box[3] - box[1]);
+  // Past the caches a large box's lines go straight to memory, not read in first.
+  const bool streams = rowWords * rows * sizeof(std::uint32_t) >= PixelMemoryPool::kStreamedBytes;
+  const auto set = [streams, pixel](std::uint32_t* words, std::size_t count) {
+    streams ? PixelMemoryPool::streamWords(words, count, pixel) : PixelMemoryPool::fillWords(words, count, pixel);
+  };
+  // ARGB32 rows hold no padding: rows as wide as the target are one run of words.
+  if (box[0] == 0 && box[2] == width) {
+    set(first, rowWords * rows);
+  } else {
+    for (std::size_t row = 0; row < rows; ++row)
+      set(reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(first) + static_cast<std::ptrdiff_t>(row) * stride), rowWords);
+  }
+  if (streams) PixelMemoryPool::finishStreaming();
+  cairo_surface_mark_dirty_rectangle(unset_, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+  coverUnset(box);
+}
+
 void GraphicsContext::settleAroundCopies(const Repeats& r) const {
   if (!unset_) return;
   // The copies set every pixel of the repeated rows but the first across the frame, and of the repeated

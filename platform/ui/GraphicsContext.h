@@ -453,6 +453,9 @@ class GraphicsContext {
   std::optional<std::array<int, 4>> drawingBox(const Rect& userBounds) const;
   // Sets the unset pixels inside the device box and takes the box out of those unset.
   void settleIn(const std::array<int, 4>& box) const;
+  // Sets every pixel of the device box, all of them still unset, to `pixel` (what a drawing over the
+  // colour they start as leaves) in one pass, and takes the box out of those unset.
+  void setUnsetAs(const std::array<int, 4>& box, std::uint32_t pixel) const;
   // Sets the unset pixels of the repeats' frame but those their copies set (see drawWithEffects).
   void settleAroundCopies(const Repeats& repeats) const;
   // Takes the device box out of the pixels unset, unchanged: a drawing sets every one of them whole.
@@ -475,7 +478,9 @@ class GraphicsContext {
   bool readsAsComposedOver(const ComposedShadow& composed, const std::vector<std::array<int, 4>>& setNow) const;
   // Where a fill of `color` replaces whole pixels of a target still unset (opaque, on whole pixels of
   // rectangular clips): takes them out of those unset (`covers`), or leaves them unset where they all are
-  // and start as that very colour, the fill then needless.
+  // and start as that very colour, the fill then needless. A translucent one over pixels all still unset
+  // sets each of them at once to the colour over what they start as (a screen's dim over a transparent
+  // window: one pass where clearing, reading and composing took three), the fill then done.
   enum class FillOverUnset : std::uint8_t { drawn, covers, needless };
   FillOverUnset settleAroundFill(const Path& p, const RGBA& color, FillRule rule);
   // For an opaque fill of a rounded rectangle on whole pixels over a target still unset: takes the

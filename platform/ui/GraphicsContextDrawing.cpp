@@ -34,8 +34,9 @@ void addStops(cairo_pattern_t* pat, const Gradient& g, Appearance ap, double alp
 }  // namespace
 
 GraphicsContext::FillOverUnset GraphicsContext::settleAroundFill(const Path& p, const RGBA& color, FillRule) {
-  // An opaque colour over whatever a pixel held leaves the colour alone where it covers the pixel whole.
-  if (!unset_ || cairo_get_group_target(cr_) != unset_ || color.alpha < 1 || gs_.alpha < 1 || gs_.shadowColor ||
+  // An opaque colour over whatever a pixel held leaves the colour alone where it covers the pixel whole;
+  // a translucent one leaves the colour over what the pixel held, one value over pixels all unset.
+  if (!unset_ || cairo_get_group_target(cr_) != unset_ || color.alpha <= 0 || gs_.alpha < 1 || gs_.shadowColor ||
       gs_.compositing != CompositingOperation::sourceOver)
     return FillOverUnset::drawn;
   const std::optional<Rect> rect = uprightRectangle(p);
@@ -61,6 +62,11 @@ GraphicsContext::FillOverUnset GraphicsContext::settleAroundFill(const Path& p, 
   if (!whole(reach.minX()) || !whole(reach.minY()) || !whole(reach.maxX()) || !whole(reach.maxY())) return FillOverUnset::drawn;
   const std::array<int, 4> box{static_cast<int>(std::round(reach.minX())), static_cast<int>(std::round(reach.minY())),
                                static_cast<int>(std::round(reach.maxX())), static_cast<int>(std::round(reach.maxY()))};
+  if (color.alpha < 1) {
+    if (!unsetHolds(box)) return FillOverUnset::drawn;
+    setUnsetAs(box, composedOver(unsetPixel_, color));
+    return FillOverUnset::needless;
+  }
   // Over pixels that start as this very colour, the fill is theirs already.
   if (unsetHolds(box) && Bitmap::filledPixel(color) == unsetPixel_) return FillOverUnset::needless;
   coverUnset(box);

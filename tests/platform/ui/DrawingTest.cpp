@@ -1301,6 +1301,59 @@ TEST(GraphicsContextTest, ATranslucentRoundedFillHasTheBytesOfItsRectangleClippe
   }
 }
 
+// A translucent fill over pixels still unset (a screen's dim over a transparent window, a wash over an
+// opaque one's background) has the bytes cairo's fill gives over what they start as, whatever the
+// memory held: over the whole target or a part of it, under a clip, off the pixel grid, and under a
+// second fill over pixels partly set.
+TEST(GraphicsContextTest, ATranslucentFillOverPixelsStillUnsetHasTheBytesOfCairosFill) {
+  struct Case {
+    const char* name;
+    std::optional<RGBA> background;  // none: a transparent start
+    Rect first;
+    std::optional<Rect> clip{};
+    std::optional<Rect> second{};
+  };
+  const Rect whole{0, 0, 90, 60};
+  const Case cases[] = {
+      {"over the whole of a transparent target", std::nullopt, whole},
+      {"over the whole of a background", RGBA{0.96, 0.95, 0.9, 1}, whole},
+      {"over a part on whole pixels", std::nullopt, Rect{10.5, 7, 40, 30.5}},
+      {"under a clip", RGBA{0.2, 0.3, 0.4, 1}, whole, Rect{5, 6, 50, 20}},
+      {"off the pixel grid", std::nullopt, Rect{10.3, 7, 40, 30}},
+      {"then another over pixels partly set", std::nullopt, Rect{10, 10, 40, 30}, std::nullopt, Rect{30, 20, 50, 30}},
+  };
+  const RGBA dim{0, 0, 0, 0.35}, wash{0.2, 0.5, 0.9, 0.4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap drawn = Bitmap::unset(whole.size, 2);
+    drawn.fill(RGBA{0.7, 0.1, 0.5, 0.6});  // what the memory held
+    {
+      GraphicsContext ctx = c.background ? GraphicsContext(drawn, Appearance::aqua, *c.background)
+                                         : GraphicsContext(drawn, Appearance::aqua, TargetPixels::unset);
+      if (c.clip) ctx.clip(Path(*c.clip));
+      ctx.fill(c.first, dim);
+      if (c.second) ctx.fill(*c.second, wash);
+    }
+    // Plain cairo over the colour the pixels start as.
+    Bitmap expected = c.background ? Bitmap(whole.size, 2, *c.background) : Bitmap(whole.size, 2);
+    cairo_t* cr = cairo_create(expected.surface());
+    cairo_scale(cr, 2, 2);
+    if (c.clip) {
+      cairo_rectangle(cr, c.clip->minX(), c.clip->minY(), c.clip->width(), c.clip->height());
+      cairo_clip(cr);
+    }
+    const auto fill = [cr](const Rect& r, const RGBA& color) {
+      cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+      cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+      cairo_fill(cr);
+    };
+    fill(c.first, dim);
+    if (c.second) fill(*c.second, wash);
+    cairo_destroy(cr);
+    EXPECT_EQ(testing::differingBytes(testing::bitmapBytes(drawn), testing::bitmapBytes(expected)), 0u);
+  }
+}
+
 // Solid fills set straight or copied from an equal fill over the same pixels, or composed through the
 // kept ends of a fill of another size with the same corners, have the bytes cairo's own fill gives: each
 // case fills twice, then again over pixels the first fills changed.
