@@ -478,6 +478,7 @@ TEST(LayerGroupMemory, AGroupNothingWasDrawnIntoIsClearWithoutBeingRead) {
     ctx.endTransparencyLayer();
   }
 #ifdef __GLIBC__
+  // Back to the threshold the program runs with (PixelMemoryPool::tuneAllocator).
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kHugePage));
 #endif
 }
