@@ -1,7 +1,8 @@
-// IdleDrawingPreparation: what the first texts of any surface would wait for (the text engine's fonts, the
-// type styles' line heights, the shortcut chips' modifier symbols), loaded while the program waits for
-// input after its start: a step a turn of the main loop, each a short rest after the last, so that input
-// that comes meanwhile is answered first and nothing of it lies on the start's path.
+// IdleDrawingPreparation: what the first texts of any surface would wait for (the text engine's fonts, those
+// of application icons' initials, the type styles' line heights, the shortcut chips' modifier symbols),
+// loaded while the program waits for input after its start: a step a turn of the main loop, each a short
+// rest after the last, so that input that comes meanwhile is answered first and nothing of it lies on the
+// start's path.
 #pragma once
 
 #include <functional>

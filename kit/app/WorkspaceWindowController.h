@@ -27,6 +27,7 @@
 #include "kit/workspaces-ui/WorkspaceSettingsRouter.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/Window.h"
 
 namespace quillmere::platform {
@@ -42,8 +43,10 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   // The content's fixed width and least height; the height has no upper bound.
   static double windowWidth();
   static constexpr double minimumContentHeight = 320;
-  // How long a window closed untouched is kept for the next show of its workspace.
-  static constexpr platform::Duration keptAfterClose = platform::seconds(60);
+  // How long a window closed untouched is kept for the next show of its workspace: through the rest after
+  // its close, and no longer, so that a program waiting in the menu bar holds no window for a show that may
+  // not come (kept a minute, one of 50 workspaces held some 5 MiB past the rest).
+  static constexpr platform::Duration keptAfterClose = platform::seconds(platform::ui::MemoryAtRest::kRest);
   // The header strip's height: the sidebar's top inset less its item inset (64 - 12).
   static double titleBarHeight();
 

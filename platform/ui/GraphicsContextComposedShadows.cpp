@@ -301,8 +301,10 @@ bool GraphicsContext::composeOverUnset(const KeptSource& kept, cairo_pattern_t* 
 
 bool GraphicsContext::targetClearUnder(int x, int y, int width, int height) const {
   const std::array<int, 4> box{x, y, x + width, y + height};
-  // Pixels still unset hold nothing yet.
+  // Pixels still unset hold nothing yet; a group cairo cleared and nothing has been drawn into holds
+  // nothing, and is not read (fresh memory read is faulted in twice: read, then written).
   if (unsetHolds(box)) return unsetPixel_ == 0;
+  if (clearGroup_ && clearGroup_ == cairo_get_group_target(cr_) && !unclearedGroup_) return true;
   settleUnder(box);
   return targetTransparentIn(cr_, box);
 }

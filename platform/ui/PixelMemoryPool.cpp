@@ -51,8 +51,10 @@ void bringInPages(void* pages, std::size_t bytes) {
 // The same, a large range in parts of whole 2 MB brought in at once by up to three threads beside this one:
 // the kernel clears and maps fresh memory on the processor that asks for it, so the
 // memory of a full-screen bitmap (30 to 60 MB at scale 2) comes in about twice as fast on four as on one.
+// Parts of 2 MB and more: a window's bitmap of 10 to 11 MB (the workspace window's, the settings') came
+// in on two threads, about 0.4 ms slower than on four.
 void bringIn(void* pages, std::size_t bytes) {
-  constexpr std::size_t kShared = 8u << 20, kLeastPart = 4u << 20, huge = PixelMemoryPool::kHugePage;
+  constexpr std::size_t kShared = 8u << 20, kLeastPart = 2u << 20, huge = PixelMemoryPool::kHugePage;
   const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t parts = std::min({bytes / kLeastPart, processors, std::size_t{4}});
   if (bytes < kShared || parts < 2) return bringInPages(pages, bytes);

@@ -20,6 +20,7 @@
 #include "platform/appkit/OwnApplication.h"
 #include "platform/sim/SimWindowBridge.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/app/LibraryGraphFixture.h"
@@ -175,7 +176,8 @@ TEST_F(WorkspaceWindowKeptTest, AWindowClosedAsItWasShownComesBackAndOneTouchedI
     EXPECT_TRUE(menus.holders.empty());
     EXPECT_EQ(controller->keyWorkspaceID(), std::nullopt);
     EXPECT_EQ(closed, std::vector<ActionID>{a});
-    loop.advance(platform::seconds(2));
+    // A while, within the rest the window is kept through.
+    loop.advance(platform::seconds(ui::MemoryAtRest::kRest / 2));
     if (c.whileClosed) c.whileClosed();
     loop.runUntilIdle();
     const bool bOpen = controller->window(b) != nullptr;
@@ -209,11 +211,12 @@ TEST_F(WorkspaceWindowKeptTest, AWindowClosedAsItWasShownComesBackAndOneTouchedI
   }
 }
 
-// The kept window goes with its workspace, with a close of its id, and after a minute.
+// The kept window goes with its workspace, with a close of its id, and once the program has rested after
+// its close.
 TEST_F(WorkspaceWindowKeptTest, AKeptWindowGoesWithItsWorkspaceItsCloseAndItsTime) {
   const std::vector<std::pair<const char*, std::function<void()>>> cases = {
       {"closed by id", [&] { controller->close(b); }},
-      {"a minute over", [&] { loop.advance(WorkspaceWindowController::keptAfterClose + platform::seconds(1)); }},
+      {"the program rested", [&] { loop.advance(platform::seconds(ui::MemoryAtRest::kRest + 0.1)); }},
       {"workspace deleted", [&] {
          LibraryServices::deleteAction(b);
          reload();

@@ -3,10 +3,13 @@
 // scale 1 and 2, faded, nested (a group with its own device offset as the target), on a target whose
 // surface has a device offset, and drawn over a target that holds pixels; its memory goes back to the
 // pool for the next layer. A first fill that covers most of such a group gives the bytes it gives drawn
-// into cairo's cleared group.
+// into cairo's cleared group. A group nothing has been drawn into is known to hold nothing without being
+// read.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstring>
@@ -443,6 +446,41 @@ TEST(LayerGroupMemory, AStrokeOverAFirstFillGivesTheBytesOfTheLayerMeasuredWhole
     EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(expected.surface()), cairo_image_surface_get_data(drawn.surface()), bytes), 0);
   }
   PixelMemoryPool::shared().removeAll();
+}
+
+// Asked whether a fill would lay over nothing as the first drawing of a layer, the context answers from
+// what it knows of the group cairo cleared: reading it would bring every page of fresh memory in, each
+// once to read it and again as it is drawn.
+TEST(LayerGroupMemory, AGroupNothingWasDrawnIntoIsClearWithoutBeingRead) {
+  const auto pageFaults = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+  };
+#ifdef __GLIBC__
+  // The group's memory mapped of its own, fresh from the kernel, as a group below the pool's sizes is
+  // where the heap has not held it before.
+  mallopt(M_MMAP_THRESHOLD, 64 << 10);
+#endif
+  Bitmap bitmap(Size{400, 300}, 2);
+  {
+    GraphicsContext ctx(bitmap);
+    ctx.fill(Path(Rect{0, 0, 400, 300}), RGBA{0.2, 0.3, 0.4, 1});
+    // 1.4 MB: below the size of a group on pooled memory.
+    const Rect bounds{10, 10, 380, 240};
+    ctx.beginTransparencyLayer(bounds);
+    const long before = pageFaults();
+    const bool plain = ctx.layerWouldBePlainOverNothing(bounds.insetBy(4, 4));
+    const long faults = pageFaults() - before;
+    EXPECT_TRUE(plain);
+    EXPECT_LT(faults, 16);
+    ctx.fill(Path(bounds.insetBy(4, 4)), RGBA{0.9, 0.1, 0.1, 1});
+    ctx.endTransparencyLayer();
+  }
+#ifdef __GLIBC__
+  // Back to the threshold the program runs with (PixelMemoryPool::tuneAllocator).
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kHugePage));
+#endif
 }
 
 }  // namespace
