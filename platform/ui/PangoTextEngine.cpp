@@ -200,7 +200,7 @@ class PangoTextEngine final : public TextEngine {
     const std::vector<Face> faces{
         {FontDesign::standard, FontWeight::regular, {9, 10, 11, 12, 13, 14, 15, 17, 22, 26}},
         {FontDesign::standard, FontWeight::medium, common},
-        {FontDesign::standard, FontWeight::semibold, {9, 10, 11, 12, 13, 14, 15, 16, 17, 22}},
+        {FontDesign::standard, FontWeight::semibold, {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 22}},
         {FontDesign::standard, FontWeight::bold, {9, 10, 11, 12, 13, 15, 17, 22, 24, 26}},
         {FontDesign::monospaced, FontWeight::regular, {11, 12, 13}},
     };
