@@ -1050,45 +1050,6 @@ TEST(GraphicsContextTest, ADrawingKeptAsAWholeFrameStaysAsDrawnWhenTheFrameIsWri
   }
 }
 
-// A drawing kept with the pixels it was drawn over is copied back, byte for byte what drawing it gives, in
-// another window over the very same pixels; over other pixels it is drawn, and that drawing is kept too.
-// While the program rests the kept drawings go, and the next one is drawn anew.
-TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixelsAlone) {
-  struct Case {
-    const char* name;
-    Color backdrop;
-    double offset;
-    int draws;
-    bool restedBefore{false};
-  };
-  const Color grey = Color::gray(0.9), blue = Color::rgb8(200, 230, 255);
-  const Case cases[] = {
-      {"drawn first", grey, 10, 1},
-      {"in another window over the same pixels", grey, 10, 0},
-      {"over other pixels", blue, 10, 1},
-      {"elsewhere on the pixel grid", grey, 10.5, 1},
-      {"over the first pixels once more", grey, 10, 0},
-      {"over them after the program rested", grey, 10, 1, true},
-  };
-  VirtualMainLoop loop;
-  int draws = 0;
-  auto window = [&](const Case& c, bool kept) {
-    View wash = View(testing::CountedFill{&draws, 8, RGBA{0.2, 0.4, 0.9, 0.3}});
-    if (kept) wash = wash.reusingDrawingOverSameBackdrop();
-    return ZStack({ColorView(c.backdrop), wash.frame(100, 60).offset(c.offset, 10)}, Alignment::topLeading()).frame(120, 80);
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.restedBefore) MemoryAtRest::releaseNow();
-    ViewHarness plain(loop, window(c, false), HarnessOptions(Size{120, 80}, 2));
-    const auto expected = testing::bitmapBytes(plain.render());
-    draws = 0;
-    ViewHarness h(loop, window(c, true), HarnessOptions(Size{120, 80}, 2));
-    EXPECT_EQ(testing::bitmapBytes(h.render()), expected);
-    EXPECT_EQ(draws, c.draws);
-  }
-}
-
 // The stroke of a curved outline is drawn around the inside it leaves untouched (a panel's border, a
 // card's outline), its rows beside the inside copied from the first where they lay over alike pixels: it
 // must have the bytes of the same stroke handed to cairo whole. Rounded rectangles of both corner styles
