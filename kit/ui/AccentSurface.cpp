@@ -28,16 +28,15 @@ ui::Color AccentSurfaceColours::outline(AccentSurfaceTone tone) { return base(to
 
 namespace {
 
-// The wash alone, in a layer of its own: an elliptical gradient costs far more per pixel than composing
-// its finished pixels again, and a card's wash follows from its shape, tone, size and environment only.
-// A fill composed from a layer of its own gives the same pixels as the fill itself.
+// The wash alone, in a layer of its own once it is drawn again: an elliptical gradient costs far more per
+// pixel than composing its finished pixels again, and a card's wash follows from its shape, tone, size
+// and environment only. A fill composed from a layer of its own gives the same pixels as the fill itself,
+// so a card drawn once fills it straight onto what lies under it, with no card-sized layer to fault in.
 struct AccentSurfaceWash {
   ui::Shape shape;
   AccentSurfaceTone tone{AccentSurfaceTone::accent};
 
-  ui::View body(ui::BodyContext&) const {
-    return ui::Fill(shape, ui::ShapeStyle(AccentSurfaceColours::wash(tone))).compositingGroup();
-  }
+  ui::View body(ui::BodyContext&) const { return ui::Fill(shape, ui::ShapeStyle(AccentSurfaceColours::wash(tone))); }
   friend bool operator==(const AccentSurfaceWash&, const AccentSurfaceWash&) = default;
 };
 
@@ -46,7 +45,7 @@ struct AccentSurfaceWash {
 ui::View AccentSurface::body(ui::BodyContext&) const {
   // The outline is stroked inside the border, so the surface never draws beyond its frame.
   return ui::View(AccentSurfaceWash{shape, tone})
-      .reusingDrawing()
+      .reusingDrawingOnceDrawnAgain()
       .overlay(ui::StrokeBorder(shape, AccentSurfaceColours::outline(tone), ui::StrokeStyle(1)));
 }
 

@@ -233,10 +233,9 @@ ui::View miniature(const std::vector<WorkspaceListPreviewGeometry::Display>& dis
       .frame(layout.size.width, layout.size.height, ui::Alignment::topLeading());
 }
 
-// The area's translucent wash, of the shape the area clips its content to: blended anew over a card, it
-// cost more than all else in the area; kept with the card's pixels under it, it is copied back over the
-// same. A fill clipped to its own outline lays down what it lays down unclipped: the wash is not clipped,
-// which would cost a pass of the outline against the clip for each part of its edges drawn.
+// The area's translucent wash, of the shape the area clips its content to. A fill clipped to its own
+// outline lays down what it lays down unclipped: the wash is not clipped, which would cost a pass of the
+// outline against the clip for each part of its edges drawn.
 struct ArrangementWash {
   ui::View body(ui::BodyContext&) const {
     const ui::Shape shape = ui::Shape::roundedRectangle(WorkspaceListArrangementArea::backgroundCornerRadius);
@@ -282,7 +281,7 @@ ui::View WorkspaceListArrangementArea::body(ui::BodyContext& ctx) const {
                       .padding(ui::EdgeInsets{hasDesktops ? 34.0 : 14.0, hasDesktops ? 44.0 : 10.0, 10, hasDesktops ? 44.0 : 10.0})
                       .frame(ui::FlexibleFrame().maxWidth(std::numeric_limits<double>::infinity()))
                       .clipShape(ui::Shape::roundedRectangle(backgroundCornerRadius))
-                      .background(ui::View(ArrangementWash{}).reusingDrawingOverSameBackdrop());
+                      .background(ui::View(ArrangementWash{}));
   if (title)
     area = area.overlay(ui::Text(*title)
                             .font(ui::Font::system(12, ui::FontWeight::medium))

@@ -233,15 +233,6 @@ class GraphicsContext {
   bool beginKeptDrawing(const Rect& bounds, std::vector<std::shared_ptr<KeptLayer>>& kept);
   void endKeptDrawing();
   static constexpr std::size_t kKeptDrawings = 2;
-  // The same over a target that holds something there: where the conditions above hold, what is drawn
-  // until endKeptDrawingOverBackdrop is kept, under the key set for the next layer and its place, with the
-  // target's pixels it was drawn over. Drawn again with an equal key at the same place over the very same
-  // pixels, the kept pixels are copied in and false is answered: draw nothing, and end as usual. The
-  // drawing must stay within `bounds`. Kept per thread, within kKeptBackdropBytes, the least recently used
-  // leaving first.
-  bool beginKeptDrawingOverBackdrop(const Rect& bounds);
-  void endKeptDrawingOverBackdrop();
-  static constexpr std::size_t kKeptBackdropBytes = 32u << 20;
 
  private:
   struct GState {
@@ -564,7 +555,6 @@ class GraphicsContext {
     std::shared_ptr<LayerPlacement> keep;
     std::vector<std::shared_ptr<KeptLayer>>* kept{nullptr};
     int x{0}, y{0}, width{0}, height{0};
-    std::shared_ptr<struct _cairo_surface> backdrop;  // what the target held under it (over a backdrop)
   };
   std::vector<KeptDrawing> keptDrawings_;
   // Opens a kept drawing's entry, taking the key set for the next layer: the place of `bounds` on the

@@ -1,10 +1,7 @@
 // GraphicsContext's kept layers composed with their shadow: one picture of a reused layer over the shadow
 // it cast before, kept with it and copied where the target holds nothing; drawings kept as they lie on a
-// target that held nothing under them, copied back in the same way; and drawings kept with the pixels they
-// were drawn over, copied back over the same pixels.
+// target that held nothing under them, copied back in the same way.
 #include "platform/ui/GraphicsContext.h"
-#include "platform/ui/BoundedCache.h"
-#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/PixelCompositor.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
@@ -514,7 +511,7 @@ bool GraphicsContext::beginKeptDrawing(const Rect& bounds, std::vector<std::shar
     paintComposed(ComposedShadow{{}, std::shared_ptr<cairo_surface_t>(cairo_surface_reference(pixels), cairo_surface_destroy), left, top, {}, {}});
     return false;
   }
-  keptDrawings_.back() = KeptDrawing{std::move(placement), &kept, left, top, right - left, bottom - top, nullptr};
+  keptDrawings_.back() = KeptDrawing{std::move(placement), &kept, left, top, right - left, bottom - top};
   return true;
 }
 
@@ -594,101 +591,6 @@ void GraphicsContext::keepWholeTarget(const KeptDrawing& drawing, std::vector<st
     cairo_surface_destroy(copy);
   });
   sharedTarget_ = target;
-}
-
-namespace {
-
-// A drawing kept with the target's pixels it was drawn over (both its box's pixels, rows packed).
-struct BackdropDrawing {
-  std::shared_ptr<LayerPlacement> placement;
-  std::shared_ptr<cairo_surface_t> backdrop, drawn;
-};
-
-// The calling thread's kept drawings, found by their size and then their placement and backdrop, in a
-// window opened anew too: they spare the settings' repeat on Workspaces with 50 of them 4 % of its
-// instructions (17.0 M for 16.3 M) and cost its first opening 1 % (53.2 M for 52.5 M).
-BoundedCache<BackdropDrawing>& backdropDrawings() {
-  thread_local BoundedCache<BackdropDrawing> drawings("backdrop drawings", GraphicsContext::kKeptBackdropBytes);
-  // The main thread's go while the program rests, as its kept layers do: a backdrop and its drawing are a
-  // panel's worth of pixels each.
-  static const bool registered = MemoryAtRest::add("backdrop drawings", [] { backdropDrawings().clear(); });
-  (void)registered;
-  return drawings;
-}
-
-std::uint64_t sizeHash(int width, int height) { return static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height); }
-
-// Whether the target's pixels in the box are those of `pixels`.
-bool boxHolds(cairo_surface_t* target, cairo_surface_t* pixels, int x, int y, int width, int height) {
-  cairo_surface_flush(target);
-  const unsigned char* t = cairo_image_surface_get_data(target);
-  const unsigned char* p = cairo_image_surface_get_data(pixels);
-  const int ts = cairo_image_surface_get_stride(target), ps = cairo_image_surface_get_stride(pixels);
-  for (int row = 0; row < height; ++row)
-    if (std::memcmp(t + static_cast<std::ptrdiff_t>(y + row) * ts + static_cast<std::ptrdiff_t>(x) * 4,
-                    p + static_cast<std::ptrdiff_t>(row) * ps, static_cast<std::size_t>(width) * 4) != 0)
-      return false;
-  return true;
-}
-
-std::shared_ptr<cairo_surface_t> boxSurface(int width, int height) {
-  cairo_surface_t* made = PixelMemoryPool::shared().makeUnsetARGBSurface(width, height);
-  if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(made);
-    return nullptr;
-  }
-  return std::shared_ptr<cairo_surface_t>(made, cairo_surface_destroy);
-}
-
-}  // namespace
-
-bool GraphicsContext::beginKeptDrawingOverBackdrop(const Rect& bounds) {
-  beforeWritingTarget();
-  std::shared_ptr<LayerPlacement> placement = openKeptDrawing(bounds);
-  if (!placement) return true;
-  cairo_surface_t* target = cairo_get_target(cr_);
-  const auto [left, top, right, bottom] = pixelBoxOf(*placement);
-  // The whole box on the target, inside a clip that cuts none of it: what is drawn there is all of it.
-  if (left < 0 || top < 0 || right > cairo_image_surface_get_width(target) || bottom > cairo_image_surface_get_height(target) ||
-      right <= left || bottom <= top)
-    return true;
-  const int width = right - left, height = bottom - top;
-  cairo_save(cr_);
-  cairo_identity_matrix(cr_);
-  const bool held = clipHoldsWholeOnTarget(cr_, left, top, width, height);
-  cairo_restore(cr_);
-  if (!held) return true;
-  // The backdrop compared and copied is what the drawing would be drawn over.
-  settleUnder({left, top, right, bottom});
-  placement->width = width, placement->height = height;
-  // Copied out, not bound: the match captures them.
-  const int x = left, y = top;
-  if (const BackdropDrawing* found = backdropDrawings().find(sizeHash(width, height), [&](const BackdropDrawing& d) {
-        return d.placement->matches(*placement) && boxHolds(target, d.backdrop.get(), x, y, width, height);
-      })) {
-    copyBox(target, found->drawn.get(), left, top, width, height, true);
-    return false;
-  }
-  std::shared_ptr<cairo_surface_t> backdrop = boxSurface(width, height);
-  if (!backdrop) return true;
-  copyBox(target, backdrop.get(), left, top, width, height, false);
-  keptDrawings_.back() = KeptDrawing{std::move(placement), nullptr, left, top, width, height, std::move(backdrop)};
-  return true;
-}
-
-void GraphicsContext::endKeptDrawingOverBackdrop() {
-  clearGroup_ = nullptr;
-  if (keptDrawings_.empty()) return;
-  KeptDrawing drawing = std::move(keptDrawings_.back());
-  keptDrawings_.pop_back();
-  if (!drawing.keep || !drawing.backdrop) return;
-  std::shared_ptr<cairo_surface_t> drawn = boxSurface(drawing.width, drawing.height);
-  if (!drawn) return;
-  copyBox(cairo_get_target(cr_), drawn.get(), drawing.x, drawing.y, drawing.width, drawing.height, false);
-  // The two boxes of pixels, backdrop and drawing.
-  const std::size_t bytes = sizeof(BackdropDrawing) + 8 * static_cast<std::size_t>(drawing.width) * static_cast<std::size_t>(drawing.height);
-  backdropDrawings().keep(sizeHash(drawing.width, drawing.height), {std::move(drawing.keep), std::move(drawing.backdrop), std::move(drawn)},
-                          bytes);
 }
 
 }  // namespace quillmere::platform::ui

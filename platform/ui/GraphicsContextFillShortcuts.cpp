@@ -604,12 +604,50 @@ std::uint32_t scaledByCover(std::uint32_t p, std::uint32_t cover) {
   return lo | hi << 8;
 }
 
+// The gradient's fill of fillAroundInterior below over a target that holds something there (a card's wash
+// filled straight onto the card): the boxes the shape covers whole get the image composed over them as
+// cairo composes a picture at full strength (at full cover the fill composes its source so), and the fill
+// itself composes the boxes around them, under a clip of those boxes alone, as it composes them unclipped.
+// False, having drawn nothing, where the target's pixels are not the device's own, or for an upright
+// rectangle, whose edges cairo composes otherwise under such a clip than without it.
+bool fillOverBackdropAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Path& path, FillRule rule,
+                                    const std::vector<PixelBox>& around, const std::vector<PixelBox>& held, const cairo_matrix_t& m,
+                                    double sx, double sy, double ox, double oy) {
+  if (sx != 1 || sy != 1 || !composesOnPixels() || uprightRectangle(path)) return false;
+  // The image's pixel (x, y) lies on the target's (placed.x + x, placed.y + y), the device's pixel (x, y) on
+  // the target's (x + ox, y + oy).
+  const int dx = static_cast<int>(std::lround(ox)), dy = static_cast<int>(std::lround(oy));
+  const int shift[2] = {dx - placed.x, dy - placed.y};
+  // A box refused (for what holds for them all, so the first, before anything is drawn) is the fill's.
+  std::vector<PixelBox> filled = around;
+  for (const PixelBox& b : held)
+    if (!composeWithAlphaOnPixels(cr, placed.image, shift, {b.x0 - dx, b.y0 - dy, b.x1 - dx, b.y1 - dy}, 1)) {
+      if (&b == &held.front()) return false;
+      filled.push_back(b);
+    }
+  // A box at a time: under a clip of them all, cairo composes every row of their extent.
+  cairo_set_fill_rule(cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  for (const PixelBox& b : filled) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, b.x0 - dx, b.y0 - dy, b.x1 - b.x0, b.y1 - b.y0);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    setCairoPath(cr, path);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  return true;
+}
+
 }  // namespace
 
 // A gradient's fill over a target that holds nothing where its image lies, under a clip of one rectangle
 // of whole pixels: the pixels the shape covers whole get the image's own pixels (composed over nothing
 // at full cover, a pixel is its source's), copied in; the fill composes only the pixels around them, as
-// it would have composed them, its edges with the same cover. The image is most of a card's wash.
+// it would have composed them, its edges with the same cover. The image is most of a card's wash. Over a
+// target that holds something there, the image is composed over those pixels instead (above).
 // False, having drawn nothing, where it does not apply.
 // Given `uncleared` (the target, a fresh group not cleared yet), it clears only the pixels the image's
 // own are not copied into, instead of the whole group being cleared and then looked over for nothing.
@@ -698,7 +736,7 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Pat
     }
     cairo_surface_mark_dirty(target);
   } else if (!transparentIn(target, reach)) {
-    return false;
+    return fillOverBackdropAroundInterior(cr, placed, path, rule, around, held, m, sx, sy, ox, oy);
   }
 
   // The edges first, as the fill would compose them over this target, a box at a time: the path's cover

@@ -262,13 +262,12 @@ const ContentKey* contentKeyOf(const std::optional<GraphicsContext::LayerKey>& k
 }
 
 // Where a reused drawing is kept: its first layer in the shared cache, or what it drew straight onto a
-// clear target (with its node), or over a backdrop (with the pixels it was drawn over); or a group of its
+// clear target (with its node); or a group of its
 // own in the shared cache from its second draw on, drawn plainly the first time (unless its group is found
 // kept then, by an equal view drawn before); or its first layer, kept from its second draw on.
 enum class KeptDrawingKind : std::uint8_t {
   firstLayer,
   onClearTarget,
-  overSameBackdrop,
   groupOnceDrawnAgain,
   groupFoundOrOnceDrawnAgain,
   firstLayerOnceDrawnAgain
@@ -319,16 +318,6 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
       case KeptDrawingKind::firstLayer: {
         const auto previous = ctx.setLayerKey(keptKey(size));
         Node::renderContent(ctx, size);
-        ctx.setLayerKey(previous);
-        return;
-      }
-      case KeptDrawingKind::overSameBackdrop: {
-        // Found by its value alone, in whichever node draws it: an equal view over the same pixels draws
-        // the same, in a window opened anew too.
-        const auto previous = ctx.setLayerKey(keptKey(size));
-        const double reach = drawingOverflow();
-        if (ctx.beginKeptDrawingOverBackdrop(Rect{0, 0, size.width, size.height}.insetBy(-reach, -reach))) Node::renderContent(ctx, size);
-        ctx.endKeptDrawingOverBackdrop();
         ctx.setLayerKey(previous);
         return;
       }
@@ -503,9 +492,6 @@ View View::reusingDrawing() const { return modify<DrawingReuseNode>(*this, {}); 
 View View::reusingDrawingFromFirstDraw() const { return modify<DrawingReuseNode>(*this, {KeptDrawingKind::firstLayer, false, true}); }
 View View::reusingDrawingOnClearTarget(bool valueHoldsPlaces) const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::onClearTarget, valueHoldsPlaces});
-}
-View View::reusingDrawingOverSameBackdrop() const {
-  return modify<DrawingReuseNode>(*this, {KeptDrawingKind::overSameBackdrop, false});
 }
 View View::reusingFirstLayerOnceDrawnAgain() const {
   return modify<DrawingReuseNode>(*this, {KeptDrawingKind::firstLayerOnceDrawnAgain, false});

@@ -219,11 +219,6 @@ class View {
   // `valueHoldsPlaces`, for a view whose value also carries what the geometry readers below it read of
   // their place (a scroll offset they report): those readers do not stop it.
   View reusingDrawingOnClearTarget(bool valueHoldsPlaces = false) const;
-  // The same for an equatable view drawn straight over what lies under it, which draws within its frame
-  // alone (a translucent wash over a card): what it drew there is kept with the pixels it was drawn over,
-  // by its value, environment, size and place on the pixel grid, and copied back wherever an equal view is
-  // drawn over the very same pixels again, in another window too.
-  View reusingDrawingOverSameBackdrop() const;
   // The same as a compositing group kept as reusingDrawing keeps it, from the view's second draw on: its
   // first draw is plain, with no layer (a surface opened once pays nothing for it), and a view drawn
   // again (a part of a card redrawn at every frame of a fade, which stays as it is) then composes its

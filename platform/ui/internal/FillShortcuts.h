@@ -24,7 +24,8 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
 // A translucent colour's fill whose band between its upright sides holds at least `smallestBand` pixels.
 bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill,
                                    const std::vector<std::array<int, 4>>& covered, long smallestBand);
-// A gradient's fill through its image over a target that holds nothing there.
+// A gradient's fill through its image, its pixels covered whole copied over a target that holds nothing
+// there and composed over one that does.
 bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Path& path, FillRule rule, const std::vector<Rect>& interior,
                         cairo_surface_t* uncleared);
 

@@ -394,19 +394,23 @@ TEST(GestureCardTest, IdentifiersCautionsAndTheButton) {
 
 // ---- Accent surface -----------------------------------------------------------------------------------
 
-std::vector<unsigned char> surfacePixels(platform::VirtualMainLoop& loop, const ui::View& surface, platform::Size size,
-                                         ui::ColorScheme scheme) {
+// The surface's pixels at each of `draws` draws of one window.
+std::vector<std::vector<unsigned char>> surfacePixels(platform::VirtualMainLoop& loop, const ui::View& surface, platform::Size size,
+                                                      ui::ColorScheme scheme, int draws = 1) {
   ui::HarnessOptions options(platform::Size{size.width + 20, size.height + 20}, 2, false);
   options.environment = options.environment.setting(ui::env::colorScheme, scheme);
   ui::ViewHarness h(loop, ui::ZStack({surface.frame(size.width, size.height).offset(10.5, 10)}, ui::Alignment::topLeading())
                               .frame(size.width + 20, size.height + 20, ui::Alignment::topLeading()),
                     options);
-  return quillmere::testing::bitmapBytes(h.render());
+  std::vector<std::vector<unsigned char>> drawn;
+  for (int i = 0; i < draws; ++i) drawn.push_back(quillmere::testing::bitmapBytes(h.render()));
+  return drawn;
 }
 
-// The wash is kept and composed again for an equal surface: each surface, drawn after another or over its
-// own kept wash, has the pixels of its shape filled and outlined straight onto the canvas.
-TEST(AccentSurfaceTest, AKeptWashDrawsAsTheFillItself) {
+// A surface drawn once fills its wash straight onto the canvas and keeps no layer of it; drawn again, its
+// wash is kept and composed again, there and for an equal surface. Each draw has the pixels of its shape
+// filled and outlined straight onto the canvas.
+TEST(AccentSurfaceTest, AWashKeptOnceDrawnAgainDrawsAsTheFillItself) {
   struct Case {
     const char* what;
     ui::Shape shape;
@@ -425,19 +429,25 @@ TEST(AccentSurfaceTest, AKeptWashDrawsAsTheFillItself) {
   };
   platform::VirtualMainLoop loop;
   ui::KeptLayerCache::current().removeAll();
+  const ui::View firstCard = ui::View(AccentSurface{cases[0].shape, cases[0].tone});
+  (void)surfacePixels(loop, firstCard, cases[0].size, cases[0].scheme);
+  EXPECT_EQ(ui::KeptLayerCache::current().count(), 0u) << "a card drawn once keeps no layer";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ui::View plain = ui::Fill(c.shape, ui::ShapeStyle(AccentSurfaceColours::wash(c.tone)))
                                .overlay(ui::StrokeBorder(c.shape, AccentSurfaceColours::outline(c.tone), ui::StrokeStyle(1)));
-    const auto expected = surfacePixels(loop, plain, c.size, c.scheme);
+    const auto expected = surfacePixels(loop, plain, c.size, c.scheme).front();
     for (const char* round : {"after the one before", "over its own kept wash"}) {
       SCOPED_TRACE(round);
-      const auto drawn = surfacePixels(loop, ui::View(AccentSurface{c.shape, c.tone}), c.size, c.scheme);
-      ASSERT_EQ(drawn.size(), expected.size());
-      EXPECT_TRUE(std::memcmp(drawn.data(), expected.data(), expected.size()) == 0);
+      int draw = 0;
+      for (const auto& drawn : surfacePixels(loop, ui::View(AccentSurface{c.shape, c.tone}), c.size, c.scheme, 3)) {
+        SCOPED_TRACE(++draw);
+        ASSERT_EQ(drawn.size(), expected.size());
+        EXPECT_TRUE(std::memcmp(drawn.data(), expected.data(), expected.size()) == 0);
+      }
     }
   }
-  EXPECT_GT(ui::KeptLayerCache::current().count(), 0u) << "the washes were kept";
+  EXPECT_GT(ui::KeptLayerCache::current().count(), 0u) << "the washes drawn again were kept";
   ui::KeptLayerCache::current().removeAll();
 }
 

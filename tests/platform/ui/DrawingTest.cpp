@@ -717,8 +717,10 @@ TEST(GraphicsContextTest, AWashsMirroredPixelsAreThoseWorkedOutAlone) {
 
 // Told the parts a shape covers whole, a gradient's fill over a target that holds nothing there copies
 // its pixels in and composes only the rest: the bytes of the fill composed whole, over a fresh bitmap, in
-// a fresh layer, and over a target holding one pixel just beside the fill (never drawn). Shapes whose
-// edges cut pixels, at both scales, off the grid, under clips on and off whole pixels.
+// a fresh layer, and over a target holding one pixel just beside the fill (never drawn); over a backdrop
+// of opaque and translucent bands (a card under its wash) it composes them over it, the bytes of the
+// fill composed whole there too. Shapes whose edges cut pixels, at both scales, off the grid, under clips
+// on and off whole pixels.
 TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradientComposedWhole) {
   const EllipticalGradient wash = accentWash(0, 0.6);
   const RadialGradient rainbow = rainbowGradient();
@@ -752,7 +754,7 @@ TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradient
     // The pixel above and left of where the fill may reach.
     const Rect reach = c.clip ? path.controlPointBounds().intersection(*c.clip) : path.controlPointBounds();
     const int px = static_cast<int>(std::floor(reach.minX() * c.scale)) - 1, py = static_cast<int>(std::floor(reach.minY() * c.scale)) - 1;
-    enum class Over { freshBitmap, freshLayer, holding };
+    enum class Over { freshBitmap, freshLayer, holding, backdrop };
     auto draw = [&](bool told, Over over) {
       Bitmap b(Size{320, 180}, c.scale);
       cairo_surface_t* surface = b.surface();
@@ -763,6 +765,11 @@ TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradient
         cairo_surface_mark_dirty(surface);
       }
       GraphicsContext ctx(b);
+      if (over == Over::backdrop) {
+        ctx.fill(Rect{0, 0, 320, 180}, RGBA{0.95, 0.96, 0.97, 1});
+        ctx.fill(Rect{0, 40.5, 320, 30}, RGBA{0.2, 0.5, 0.9, 0.35});
+        ctx.fill(Rect{100.25, 0, 17, 180}, RGBA{0.1, 0.1, 0.1, 0.5});
+      }
       if (c.clip) ctx.clipToRect(*c.clip);
       if (over == Over::freshLayer) ctx.beginTransparencyLayer();
       if (told) ctx.fill(path, c.style, c.card, FillRule::nonZero, interior);
@@ -772,7 +779,7 @@ TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradient
       std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4, 0);
       return bytes;
     };
-    for (const Over over : {Over::freshBitmap, Over::freshLayer, Over::holding})
+    for (const Over over : {Over::freshBitmap, Over::freshLayer, Over::holding, Over::backdrop})
       EXPECT_EQ(draw(true, over), draw(false, over)) << c.name << " " << static_cast<int>(over);
     EXPECT_EQ(draw(true, Over::freshBitmap), draw(false, Over::holding)) << c.name;
     EXPECT_NE(draw(true, Over::freshBitmap), testing::bitmapBytes(Bitmap(Size{320, 180}, c.scale))) << c.name;
@@ -1047,45 +1054,6 @@ TEST(GraphicsContextTest, ADrawingKeptAsAWholeFrameStaysAsDrawnWhenTheFrameIsWri
     }
     EXPECT_EQ(testing::bitmapBytes(h.render()), drawn);
     EXPECT_EQ(draws, 1);
-  }
-}
-
-// A drawing kept with the pixels it was drawn over is copied back, byte for byte what drawing it gives, in
-// another window over the very same pixels; over other pixels it is drawn, and that drawing is kept too.
-// While the program rests the kept drawings go, and the next one is drawn anew.
-TEST(GraphicsContextTest, ADrawingKeptOverItsBackdropIsCopiedBackOverTheSamePixelsAlone) {
-  struct Case {
-    const char* name;
-    Color backdrop;
-    double offset;
-    int draws;
-    bool restedBefore{false};
-  };
-  const Color grey = Color::gray(0.9), blue = Color::rgb8(200, 230, 255);
-  const Case cases[] = {
-      {"drawn first", grey, 10, 1},
-      {"in another window over the same pixels", grey, 10, 0},
-      {"over other pixels", blue, 10, 1},
-      {"elsewhere on the pixel grid", grey, 10.5, 1},
-      {"over the first pixels once more", grey, 10, 0},
-      {"over them after the program rested", grey, 10, 1, true},
-  };
-  VirtualMainLoop loop;
-  int draws = 0;
-  auto window = [&](const Case& c, bool kept) {
-    View wash = View(testing::CountedFill{&draws, 8, RGBA{0.2, 0.4, 0.9, 0.3}});
-    if (kept) wash = wash.reusingDrawingOverSameBackdrop();
-    return ZStack({ColorView(c.backdrop), wash.frame(100, 60).offset(c.offset, 10)}, Alignment::topLeading()).frame(120, 80);
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.restedBefore) MemoryAtRest::releaseNow();
-    ViewHarness plain(loop, window(c, false), HarnessOptions(Size{120, 80}, 2));
-    const auto expected = testing::bitmapBytes(plain.render());
-    draws = 0;
-    ViewHarness h(loop, window(c, true), HarnessOptions(Size{120, 80}, 2));
-    EXPECT_EQ(testing::bitmapBytes(h.render()), expected);
-    EXPECT_EQ(draws, c.draws);
   }
 }
 
