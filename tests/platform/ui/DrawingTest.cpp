@@ -1050,6 +1050,33 @@ TEST(GraphicsContextTest, ADrawingKeptAsAWholeFrameStaysAsDrawnWhenTheFrameIsWri
   }
 }
 
+// A drawing kept on a clear target (the whole frame, or a copy of its part of it) is copied back until the
+// program rests; then its pixels go with what the other kept drawings hold, and it is drawn anew, the same.
+TEST(GraphicsContextTest, ADrawingKeptOnAClearTargetGoesWhileTheProgramRests) {
+  struct Case {
+    const char* name;
+    Size frame;
+  };
+  const Size size{120, 80};
+  const Case cases[] = {{"the whole frame", size}, {"part of it", Size{160, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    int draws = 0;
+    View face = View(testing::CountedFill{&draws, 8, RGBA{0.2, 0.4, 0.9, 0.5}})
+                    .reusingDrawingOnClearTarget()
+                    .frame(size.width, size.height)
+                    .frame(c.frame.width, c.frame.height, Alignment::topLeading());
+    ViewHarness h(loop, face, HarnessOptions(c.frame, 1));
+    const auto drawn = testing::bitmapBytes(h.render());
+    EXPECT_EQ(testing::bitmapBytes(h.render()), drawn);
+    EXPECT_EQ(draws, 1) << "copied back";
+    MemoryAtRest::releaseNow();
+    EXPECT_EQ(testing::bitmapBytes(h.render()), drawn);
+    EXPECT_EQ(draws, 2) << "drawn anew after the rest";
+  }
+}
+
 // A drawing kept with the pixels it was drawn over is copied back, byte for byte what drawing it gives, in
 // another window over the very same pixels; over other pixels it is drawn, and that drawing is kept too.
 // While the program rests the kept drawings go, and the next one is drawn anew.
