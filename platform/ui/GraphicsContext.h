@@ -453,6 +453,8 @@ class GraphicsContext {
   std::optional<std::array<int, 4>> drawingBox(const Rect& userBounds) const;
   // Sets the unset pixels inside the device box and takes the box out of those unset.
   void settleIn(const std::array<int, 4>& box) const;
+  // The same but for the pixels inside `hole`, which whoever takes the box out sets itself.
+  void settleAround(const std::array<int, 4>& box, const std::array<int, 4>& hole) const;
   // Sets the unset pixels of the repeats' frame but those their copies set (see drawWithEffects).
   void settleAroundCopies(const Repeats& repeats) const;
   // Takes the device box out of the pixels unset, unchanged: a drawing sets every one of them whole.
@@ -497,6 +499,9 @@ class GraphicsContext {
   }
   // The group of the layer begun last while nothing has been drawn into it: cairo knows it clear.
   mutable const struct _cairo_surface* clearGroup_{nullptr};
+  // The device box (left, top, right, bottom) of the unset frame a direct layer and its shadow fall in,
+  // as clearTargetTakes last found it; set to the frame's start as the layer begins.
+  std::optional<std::array<int, 4>> unsetUnderDirectLayer_;
   // The group of the layer begun last, on pooled memory, while nothing has touched it: it is cleared (by
   // cairo, which then knows it clear) before the first drawing, but for a first fill that covers most of
   // it, which sets the pixels it covers whole and clears only the rest (fillOverUnclearedGroup).

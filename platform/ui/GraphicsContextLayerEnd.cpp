@@ -278,6 +278,8 @@ void GraphicsContext::paintLayerPixels(const LayerEnd& end, cairo_t* target) {
 }
 
 void GraphicsContext::endDirectLayer() {
+  // A view of the frame's pixels it was drawn into ends as a group does; its pixels are then in place.
+  if (layers_.back().groupContext) cairo_pattern_destroy(popGroup());
   // The layer's pixels read in place, as the group it did without would have held them.
   cairo_surface_t* target = cairo_get_group_target(cr_);
   cairo_surface_flush(target);

@@ -779,8 +779,13 @@ bool clipHoldsWhole(cairo_t* cr, const std::array<int, 4>& box) {
 
 bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std::array<int, 4>& opaque) {
   const std::optional<DeviceTarget> target = deviceTarget(cr);
+  if (!target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
-  if (!target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !clipHoldsWhole(cr, {x, y, x + mw, y + mh})) return false;
+  const int tw = cairo_image_surface_get_width(target->surface), th = cairo_image_surface_get_height(target->surface);
+  // Laid on the target's pixels alone: the clip need hold only the mask's part that falls on them.
+  const int left = std::max(x, -target->dx), top = std::max(y, -target->dy);
+  const int right = std::min(x + mw, tw - target->dx), bottom = std::min(y + mh, th - target->dy);
+  if (!clipHoldsWhole(cr, {left, top, std::max(left, right), std::max(top, bottom)})) return false;
   // The colour as cairo hands it to the compositor: the source painted over one transparent pixel.
   cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* c = cairo_create(pixel);
@@ -793,9 +798,6 @@ bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std
   cairo_surface_destroy(pixel);
   writeUniformMiddle(mask);
   cairo_surface_flush(mask);
-  const int tw = cairo_image_surface_get_width(target->surface), th = cairo_image_surface_get_height(target->surface);
-  const int left = std::max(x, -target->dx), top = std::max(y, -target->dy);
-  const int right = std::min(x + mw, tw - target->dx), bottom = std::min(y + mh, th - target->dy);
   if (right <= left || bottom <= top || colour == 0) return true;
   cairo_surface_flush(target->surface);
   unsigned char* data = cairo_image_surface_get_data(target->surface);

@@ -14,7 +14,8 @@
 // column and one row of its repeats, copied along, gives the plain road's bytes, and kept layers over
 // their shadows copied as pictures over a window's background give the bytes of drawing them plainly. A
 // shadowed layer begun in a group nothing is drawn in yet, drawn straight into it with its shadow laid
-// under, gives the bytes of its own group composed over its shadow there.
+// under, gives the bytes of its own group composed over its shadow there, and so does a panel's drawn first
+// straight into a frame that starts transparent, also over memory that still holds an earlier frame.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -1921,6 +1922,66 @@ TEST(ShadowTest, AShadowedLayerDrawnStraightIntoAClearGroupGivesTheBytesOfItsOwn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(draw(c, true) == draw(c, false));
+  }
+}
+
+TEST(ShadowTest, AShadowedLayerDrawnStraightIntoAFrameThatStartsClearGivesTheBytesOfItsOwnGroup) {
+  // A panel's shadowed plate drawn first onto a frame that starts transparent is drawn into the frame's
+  // own pixels, with its shadow laid under it, in place of a group of pooled memory the size of the
+  // panel. The bytes are those of the plate's own group composed over its shadow on a cleared frame: on
+  // memory that is clear, and on memory that still holds an earlier frame (the plate drawn elsewhere, as
+  // the frame before in a grow-in), where every pixel the plate and its shadow reach is set afresh.
+  struct Case {
+    const char* name;
+    RGBA plate;
+    double scale;
+    Rect bounds;  // the layer's; the plate fills it but for a margin
+    Size offset;
+    double blur;
+    Size frame;
+  };
+  const RGBA opaque{0.95, 0.95, 0.96, 1}, translucent{0.85, 0.86, 0.9, 0.75};
+  const Size frame{480, 400};
+  const Case cases[] = {
+      {"an opaque plate", opaque, 2, Rect{30, 26, 420, 330}, {0, 6}, 20, frame},
+      {"a translucent plate", translucent, 2, Rect{30, 26, 420, 330}, {0, 6}, 20, frame},
+      {"a blur at full resolution", translucent, 2, Rect{30, 26, 420, 330}, {2, 3}, 5, frame},
+      {"at one pixel a point", translucent, 1, Rect{30, 26, 820, 660}, {0, 6}, 20, Size{880, 720}},
+      // The shadow falls past the frame's edges: only its part on the frame is laid.
+      {"a shadow past the frame's edges", translucent, 2, Rect{4, 6, 466, 380}, {0, 8}, 20, frame},
+  };
+  const auto drawPlate = [](GraphicsContext& ctx, const Case& c, double dx, double dy) {
+    ctx.saveGState();
+    ctx.translateBy(dx, dy);
+    ctx.setShadow(c.offset, c.blur, RGBA{0, 0, 0, 0.35});
+    ctx.beginTransparencyLayer(c.bounds);
+    ctx.fill(Path::roundedRect(c.bounds.insetBy(3, 3), 14), c.plate);
+    ctx.stroke(Path::roundedRect(c.bounds.insetBy(3.5, 3.5), 13.5), RGBA{1, 1, 1, 0.4}, StrokeStyle(1));
+    ctx.endTransparencyLayer();
+    ctx.restoreGState();
+    // The panel's content over the plate.
+    ctx.fill(Path::ellipse(Rect{dx + 60, dy + 50, 70, 40}), RGBA{0.2, 0.5, 0.9, 1});
+  };
+  enum class Start { cleared, clear, earlierFrame };
+  const auto draw = [&](const Case& c, Start start) {
+    Bitmap b = start == Start::cleared ? Bitmap(c.frame, c.scale) : Bitmap::unset(c.frame, c.scale);
+    if (start == Start::clear) b.fill(RGBA{0, 0, 0, 0});
+    if (start == Start::earlierFrame) {
+      GraphicsContext earlier(b, Appearance::aqua, TargetPixels::unset);
+      drawPlate(earlier, c, -9, 7);
+    }
+    {
+      // A frame that starts cleared draws the plate through its own group.
+      GraphicsContext ctx(b, Appearance::aqua, start == Start::cleared ? TargetPixels::kept : TargetPixels::unset);
+      drawPlate(ctx, c, 0, 0);
+    }
+    return quillmere::testing::bitmapBytes(b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned char> throughGroup = draw(c, Start::cleared);
+    EXPECT_TRUE(draw(c, Start::clear) == throughGroup) << "first draw";
+    EXPECT_TRUE(draw(c, Start::earlierFrame) == throughGroup) << "redraw over an earlier frame";
   }
 }
 
