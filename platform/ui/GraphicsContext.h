@@ -304,8 +304,9 @@ class GraphicsContext {
   bool clearTargetTakes(const Rect& bounds);
   // beginTransparencyLayer, drawn straight into the target where `targetClear` (clearTargetTakes) holds.
   void beginPlainLayer(std::optional<Rect> bounds, bool targetClear);
-  // Ends a layer begun by beginDirectLayer.
-  void endDirectLayer();
+  // Ends a layer begun by beginDirectLayer; `uniform` as the layer's drawing left it.
+  struct UniformBox;
+  void endDirectLayer(const UniformBox& uniform);
   // Set while a direct layer's shadow is cast: drawWithEffects lays the shadow under the pixels there.
   bool shadowUnder_{false};
   // Where the mask of a shadow cast from a drawing of `userBounds` lies on the device, and its size.
