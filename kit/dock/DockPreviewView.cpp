@@ -450,7 +450,7 @@ struct DockPreviewPanelFace {
     return ui::VStack(std::move(rows), ui::HorizontalAlignment::leading(), 0)
         .padding(DockPreviewStyle::contentInset)
         .frame(content.width, content.height, ui::Alignment::topLeading())
-        .background(View(DockPreviewBackground{DockPreviewStyle::panelCornerRadius}).reusingDrawing());
+        .background(View(DockPreviewBackground{DockPreviewStyle::panelCornerRadius}));
   }
 
   friend bool operator==(const DockPreviewPanelFace& a, const DockPreviewPanelFace& b) {

@@ -372,7 +372,7 @@ struct SwitcherPanelContent {
     return View(SwitcherGrid{model, inputs, inSession})
         .frame(box.width(), box.height(), ui::Alignment::topLeading())
         .clipShape(rounded(radius))
-        .background(View(DockPreviewBackground{radius}).reusingDrawing())
+        .background(View(DockPreviewBackground{radius}))
         .padding(SwitcherGeometry::kPanelMargin);
   }
   friend bool operator==(const SwitcherPanelContent& a, const SwitcherPanelContent& b) {

@@ -219,6 +219,18 @@ void GraphicsContext::setUnsetAs(const std::array<int, 4>& box, std::uint32_t pi
   coverUnset(box);
 }
 
+void GraphicsContext::settleAround(const std::array<int, 4>& box, const std::array<int, 4>& hole) const {
+  if (!unset_ || box[2] <= box[0] || box[3] <= box[1]) return;
+  cairo_region_t* reached = cairo_region_copy(unsetRegion_);
+  const cairo_rectangle_int_t within = rectangleOf(box), inside = rectangleOf(hole);
+  cairo_region_intersect_rectangle(reached, &within);
+  cairo_region_subtract_rectangle(reached, &inside);
+  fillRegion(unset_, reached, unsetPixel_);
+  cairo_region_destroy(reached);
+  coverUnset(box);
+  coverUnset(hole);
+}
+
 void GraphicsContext::settleAroundCopies(const Repeats& r) const {
   if (!unset_) return;
   // The copies set every pixel of the repeated rows but the first across the frame, and of the repeated

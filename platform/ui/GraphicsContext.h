@@ -295,8 +295,9 @@ class GraphicsContext {
   bool clearTargetTakes(const Rect& bounds);
   // beginTransparencyLayer, drawn straight into the target where `targetClear` (clearTargetTakes) holds.
   void beginPlainLayer(std::optional<Rect> bounds, bool targetClear);
-  // Ends a layer begun by beginDirectLayer.
-  void endDirectLayer();
+  // Ends a layer begun by beginDirectLayer; `uniform` as the layer's drawing left it.
+  struct UniformBox;
+  void endDirectLayer(const UniformBox& uniform);
   // Set while a direct layer's shadow is cast: drawWithEffects lays the shadow under the pixels there.
   bool shadowUnder_{false};
   // Where the mask of a shadow cast from a drawing of `userBounds` lies on the device, and its size.
@@ -447,6 +448,8 @@ class GraphicsContext {
   // Sets every pixel of the device box, all of them still unset, to `pixel` (what a drawing over the
   // colour they start as leaves) in one pass, and takes the box out of those unset.
   void setUnsetAs(const std::array<int, 4>& box, std::uint32_t pixel) const;
+  // The same but for the pixels inside `hole`, which whoever takes the box out sets itself.
+  void settleAround(const std::array<int, 4>& box, const std::array<int, 4>& hole) const;
   // Sets the unset pixels of the repeats' frame but those their copies set (see drawWithEffects).
   void settleAroundCopies(const Repeats& repeats) const;
   // Takes the device box out of the pixels unset, unchanged: a drawing sets every one of them whole.
@@ -493,6 +496,9 @@ class GraphicsContext {
   }
   // The group of the layer begun last while nothing has been drawn into it: cairo knows it clear.
   mutable const struct _cairo_surface* clearGroup_{nullptr};
+  // The device box (left, top, right, bottom) of the unset frame a direct layer and its shadow fall in,
+  // as clearTargetTakes last found it; set to the frame's start as the layer begins.
+  std::optional<std::array<int, 4>> unsetUnderDirectLayer_;
   // The group of the layer begun last, on pooled memory, while nothing has touched it: it is cleared (by
   // cairo, which then knows it clear) before the first drawing, but for a first fill that covers most of
   // it, which sets the pixels it covers whole and clears only the rest (fillOverUnclearedGroup).

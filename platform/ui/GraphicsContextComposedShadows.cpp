@@ -560,6 +560,7 @@ void GraphicsContext::endKeptDrawing() {
   settle();
   copyBox(cairo_get_target(cr_), pixels, drawing.x, drawing.y, drawing.width, drawing.height, false);
   kept.push_back(std::make_shared<KeptLayer>(*drawing.keep, pixels));
+  KeptLayerCache::current().noteTile(kept.back());
   cairo_surface_destroy(pixels);
 }
 
@@ -576,6 +577,7 @@ void GraphicsContext::keepWholeTarget(const KeptDrawing& drawing, std::vector<st
   settle();
   auto layer = std::make_shared<KeptLayer>(*drawing.keep, target);
   kept.push_back(layer);
+  KeptLayerCache::current().noteTile(layer);
   Bitmap::shareUntilWritten(target, [weak = std::weak_ptr<KeptLayer>(layer), target] {
     const std::shared_ptr<KeptLayer> held = weak.lock();
     if (!held || held->pixels() != target) return;

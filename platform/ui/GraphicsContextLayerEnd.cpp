@@ -49,7 +49,7 @@ void GraphicsContext::endTransparencyLayer() {
   const UniformBox uniform = uniform_;
   beforeWritingTarget();
   if (layers_.empty()) return;
-  if (layers_.back().direct) return endDirectLayer();
+  if (layers_.back().direct) return endDirectLayer(uniform);
   LayerEnd end;
   end.group = takeLayerPixels();
   if (layers_.back().composed) {
@@ -277,7 +277,11 @@ void GraphicsContext::paintLayerPixels(const LayerEnd& end, cairo_t* target) {
   cairo_paint(cr_);
 }
 
-void GraphicsContext::endDirectLayer() {
+void GraphicsContext::endDirectLayer(const UniformBox& uniform) {
+  // A view of the frame's pixels it was drawn into ends as a group does; its pixels are then in place, and
+  // the box a first fill set to one pixel there tells of them as it would of that group's.
+  const bool uniformHere = layers_.back().groupContext && uniform.surface && uniform.surface == cairo_get_group_target(cr_);
+  if (layers_.back().groupContext) cairo_pattern_destroy(popGroup());
   // The layer's pixels read in place, as the group it did without would have held them.
   cairo_surface_t* target = cairo_get_group_target(cr_);
   cairo_surface_flush(target);
@@ -314,7 +318,8 @@ void GraphicsContext::endDirectLayer() {
     pixels->opaque = {opaque[0] - sx, opaque[1] - sy, opaque[2] - sx, opaque[3] - sy};
     // A large layer's repeating middle casts its mask from less, as its group's would.
     if (static_cast<std::size_t>(stride) * static_cast<std::size_t>(h) >= KeptLayer::kRepeatsMeasuredBytes) {
-      const std::array<int, 4> repeats = repeatsAround(surface, w / 2, h / 2);
+      const std::array<int, 4> repeats =
+          uniformHere ? repeatsAround(surface, w / 2, h / 2, UniformPixels{uniform.box, uniform.pixel}) : repeatsAround(surface, w / 2, h / 2);
       if (repeats[1] - repeats[0] > 1 && repeats[3] - repeats[2] > 1) {
         pixels->repeats = {repeats[0] - sx, repeats[1] - sx, repeats[2] - sy, repeats[3] - sy};
         pixels->extent = {-sx, -sy, w - sx, h - sy};

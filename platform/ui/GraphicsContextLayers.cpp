@@ -24,7 +24,13 @@ bool clipKeepsLayerWhole(cairo_t* cr, const Rect& r, bool* held = nullptr);
 bool GraphicsContext::clearTargetTakes(const Rect& bounds) {
   // Nothing drawn yet into the group this layer begins in; its shadow is laid under its pixels there only
   // where the clip covers the whole of its mask, which no clip's edge then cuts.
-  bool takes = clearGroup_ && clearGroup_ == cairo_get_group_target(cr_) && !unclearedGroup_ && gs_.shadowColor;
+  unsetUnderDirectLayer_.reset();
+  const bool clearGroup = clearGroup_ && clearGroup_ == cairo_get_group_target(cr_) && !unclearedGroup_;
+  // A frame that starts transparent and is still unset under the layer and its shadow is such a group
+  // once those pixels are set: a panel's shadowed plate drawn first into its clear window needs no group
+  // the size of the window.
+  const bool unsetFrame = !clearGroup && unset_ && cairo_get_group_target(cr_) == unset_ && unsetPixel_ == 0;
+  bool takes = (clearGroup || unsetFrame) && gs_.shadowColor;
   if (takes) {
     const ShadowFrame frame = shadowFrame(bounds);
     double dx = gs_.shadowOffset.width, dy = gs_.shadowOffset.height;
@@ -32,8 +38,21 @@ bool GraphicsContext::clearTargetTakes(const Rect& bounds) {
     const int maskX = static_cast<int>(frame.x0 + std::round(dx)), maskY = static_cast<int>(frame.y0 + std::round(dy));
     // The layer's end lays the shadow under the clip it leaves when a shaped clip holds layer and shadow.
     const bool elided = beginClipElision(bounds, true, true);
-    takes = frame.valid && clipHoldsWhole(cr_, {maskX, maskY, maskX + frame.fullWidth, maskY + frame.fullHeight});
+    std::array<int, 4> maskBox{maskX, maskY, maskX + frame.fullWidth, maskY + frame.fullHeight};
+    // On a frame the shadow is laid on its pixels alone: beyond its edges no clip needs to hold it.
+    if (unsetFrame)
+      maskBox = {std::max(maskBox[0], 0), std::max(maskBox[1], 0), std::min(maskBox[2], cairo_image_surface_get_width(unset_)),
+                 std::min(maskBox[3], cairo_image_surface_get_height(unset_))};
+    takes = frame.valid && maskBox[2] > maskBox[0] && maskBox[3] > maskBox[1] && clipHoldsWhole(cr_, maskBox);
     if (elided) endClipElision();
+    if (takes && unsetFrame) {
+      // The layer's pixels lie inside its frame grown by the blur, the shadow's in that frame moved.
+      const auto x0 = static_cast<int>(frame.x0), y0 = static_cast<int>(frame.y0);
+      const std::array<int, 4> box{std::min(x0, maskX), std::min(y0, maskY), std::max(x0, maskX) + frame.fullWidth,
+                                   std::max(y0, maskY) + frame.fullHeight};
+      takes = unsetHolds(box);
+      if (takes) unsetUnderDirectLayer_ = box;
+    }
   }
   return takes;
 }
@@ -254,19 +273,25 @@ bool GraphicsContext::fillOverUnclearedGroup(const Path& p, const RGBA& color, F
   unsigned char* data = cairo_image_surface_get_data(group);
   const int stride = cairo_image_surface_get_stride(group);
   const std::uint32_t pixel = composedOver(0, color);
-  // ARGB32 rows hold no padding: the rows above and below the box are one run of words each.
   const auto words = [&](int y) { return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride); };
   // A window-sized group goes past the caches.
   const bool streamed = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h) >= PixelMemoryPool::kStreamedBytes;
   const auto fill = streamed ? PixelMemoryPool::streamWords : PixelMemoryPool::fillWords;
-  fill(words(0), static_cast<std::size_t>(y0) * static_cast<std::size_t>(w), 0);
+  // The rows above and below the box: one run of words where the rows hold no padding (a group of its
+  // own), row by row in a view of a wider frame's pixels.
+  const auto clearRows = [&](int from, int to) {
+    if (to <= from) return;
+    if (stride == w * 4) return fill(words(from), static_cast<std::size_t>(to - from) * static_cast<std::size_t>(w), 0);
+    for (int y = from; y < to; ++y) fill(words(y), static_cast<std::size_t>(w), 0);
+  };
+  clearRows(0, y0);
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = words(y);
     PixelMemoryPool::fillWords(row, static_cast<std::size_t>(x0), 0);
     fill(row + x0, static_cast<std::size_t>(x1 - x0), pixel);
     PixelMemoryPool::fillWords(row + x1, static_cast<std::size_t>(w - x1), 0);
   }
-  fill(words(y1), static_cast<std::size_t>(h - y1) * static_cast<std::size_t>(w), 0);
+  clearRows(y1, h);
   if (streamed) PixelMemoryPool::finishStreaming();
   cairo_surface_mark_dirty(group);
   // Around the box cairo fills as over a group it knows clear, where it composes as a copy: the colour
@@ -531,12 +556,47 @@ bool GraphicsContext::beginDirectLayer(bool targetClear, const GroupPlace& place
   cairo_surface_get_device_scale(target, &sx, &sy);
   cairo_surface_get_device_offset(target, &ox, &oy);
   if (sx != 1 || sy != 1 || ox != std::round(ox) || oy != std::round(oy)) return false;
+  // On a frame still unset there, a layer whose group would be the pool's (a panel's plate) is drawn into
+  // a view of the frame's own pixels at the place that group would get, left uncleared as that group is
+  // (cleared before its first drawing, or around a first fill that covers most of it), and the pixels
+  // around it where its shadow falls are set as the frame starts: transparent. A smaller layer keeps
+  // cairo's own group, which cairo knows clear from the start.
+  std::shared_ptr<cairo_t> view;
+  if (target == unset_) {
+    if (!unsetUnderDirectLayer_) return false;
+    const std::array<int, 4> under = *std::exchange(unsetUnderDirectLayer_, std::nullopt);
+    const std::array<int, 4> placeBox{place.x, place.y, place.x + place.width, place.y + place.height};
+    if (static_cast<std::size_t>(place.width) * static_cast<std::size_t>(place.height) * 4 < PixelMemoryPool::kHugePage ||
+        !unsetHolds(placeBox))
+      return false;
+    cairo_surface_flush(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    unsigned char* at = cairo_image_surface_get_data(target) + static_cast<std::ptrdiff_t>(place.y) * stride + static_cast<std::ptrdiff_t>(place.x) * 4;
+    cairo_surface_t* pixels = cairo_image_surface_create_for_data(at, CAIRO_FORMAT_ARGB32, place.width, place.height, stride);
+    cairo_surface_set_device_offset(pixels, place.offset[0], place.offset[1]);
+    view.reset(cairo_create(pixels), cairo_destroy);
+    cairo_surface_destroy(pixels);  // the context holds it
+    if (cairo_status(view.get()) != CAIRO_STATUS_SUCCESS) return false;
+    settleAround(under, placeBox);
+    cairo_rectangle(view.get(), -place.offset[0], -place.offset[1], place.width, place.height);
+    cairo_clip(view.get());
+    copyDrawingState(cr_, view.get());
+    unclearedGroup_ = pixels;
+  }
   Layer& layer = layers_.back();
+  if (view) {
+    if (clipBoxes_) layer.clipStateAtPush = clipBoxes_->current();
+    layer.parent = cr_;
+    layer.groupContext = std::move(view);
+    cr_ = layer.groupContext.get();
+    if (clipBoxes_) clipBoxes_->attach(cr_);
+    clipMayChange();
+  }
   layer.direct = true;
   layer.pushed = false;
   layer.directBox[0] = place.x, layer.directBox[1] = place.y, layer.directBox[2] = place.width, layer.directBox[3] = place.height;
   layer.groupOffset[0] = place.offset[0], layer.groupOffset[1] = place.offset[1];
-  clearGroup_ = target;
+  clearGroup_ = cairo_get_group_target(cr_);
   gs_.alpha = 1;
   gs_.shadowColor.reset();
   setCompositingOperation(CompositingOperation::sourceOver);

@@ -30,12 +30,12 @@ const cairo_user_data_key_t ownPixelsKey{};
 
 // An A8 surface of w x h whose pixels are left as the allocator gives them, for a mask whose every pixel
 // is written next: a fresh surface's memory is cleared only to be written over.
-cairo_surface_t* unclearedMask(int w, int h) {
+cairo_surface_t* unclearedMask(int w, int h, bool sparse = false) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
   if (w <= 0 || h <= 0 || stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
   // Large masks lie on the pool's kept memory, as panels' layers do.
   if (static_cast<size_t>(stride) * static_cast<size_t>(h) >= PixelMemoryPool::kSmallestPooled)
-    return PixelMemoryPool::shared().makeUnsetA8Surface(w, h);
+    return sparse ? PixelMemoryPool::shared().makeSparseA8Surface(w, h) : PixelMemoryPool::shared().makeUnsetA8Surface(w, h);
   auto pixels = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(stride) * static_cast<size_t>(h));
   cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_A8, w, h, stride);
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
@@ -386,9 +386,10 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
   const int fw = cairo_image_surface_get_width(finished);
   const int fstride = cairo_image_surface_get_stride(finished);
   const uint8_t* src = cairo_image_surface_get_data(finished);
-  // Every byte of each row is written below, its padding too: memory cleared first would be cleared only
-  // to be written over.
-  cairo_surface_t* out = unclearedMask(width, height);
+  // Every byte of each row written below is, its padding too: memory cleared first would be cleared only
+  // to be written over. The rows left unwritten bring none of their memory in.
+  const bool leaves = leavesMiddle && cut.columns > 0 && cut.rows > 0;
+  cairo_surface_t* out = unclearedMask(width, height, leaves);
   uint8_t* dst = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
   // The left-out columns and rows come back as copies of the last one before them.
@@ -396,8 +397,8 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
   const int rowsAt = factor * cut.rowsAt, rows = factor * cut.rows;
   // What the finished mask leaves of each row, and the padding after it, stays transparent.
   const int written = std::min(width, columns == 0 ? fw : fw + columns);
-  // Row y widened, its left-out columns filled over `filled` of them.
-  const auto widen = [&](int y, int filled) {
+  // Row y widened.
+  const auto widen = [&](int y) {
     const int sy = rows == 0 || y < rowsAt ? y : y < rowsAt + rows ? rowsAt - 1 : y - rows;
     const uint8_t* from = src + static_cast<std::ptrdiff_t>(sy) * fstride;
     uint8_t* row = dst + static_cast<std::ptrdiff_t>(y) * stride;
@@ -405,17 +406,17 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
       std::memcpy(row, from, static_cast<size_t>(written));
     } else {
       std::memcpy(row, from, static_cast<size_t>(columnsAt));
-      PixelMemoryPool::fillBytes(row + columnsAt, static_cast<size_t>(filled), from[columnsAt - 1]);
+      PixelMemoryPool::fillBytes(row + columnsAt, static_cast<size_t>(columns), from[columnsAt - 1]);
       std::memcpy(row + columnsAt + columns, from + columnsAt, static_cast<size_t>(fw - columnsAt));
     }
     if (written < stride) std::memset(row + written, 0, static_cast<size_t>(stride - written));
   };
-  // The middle left unwritten: the left-out columns of the left-out rows but the first of each.
-  const int middleFrom = leavesMiddle && columns > 0 && rows > 0 ? std::min(height, rowsAt + 1) : height;
+  // The rows left unwritten: the left-out rows but the first, each a copy of it. Untouched, most of a
+  // panel's mask never comes into memory: its rows' ends lie on the same pages as their middles.
+  const int middleFrom = leaves ? std::min(height, rowsAt + 1) : height;
   const int middleTo = middleFrom < height ? std::min(height, rowsAt + rows) : height;
-  for (int y = 0; y < middleFrom; ++y) widen(y, columns);
-  for (int y = middleFrom; y < middleTo; ++y) widen(y, 1);
-  for (int y = middleTo; y < height; ++y) widen(y, columns);
+  for (int y = 0; y < middleFrom; ++y) widen(y);
+  for (int y = middleTo; y < height; ++y) widen(y);
   cairo_surface_mark_dirty(out);
   return out;
 }
@@ -456,7 +457,7 @@ cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* source, const Shadow
     uniform->box = {x0, y0, std::min(width, x0 + factor * cut.columns), std::min(height, y0 + factor * cut.rows)};
     cairo_surface_flush(finished);
     uniform->value = cairo_image_surface_get_data(finished)[static_cast<std::ptrdiff_t>(y0 - 1) * cairo_image_surface_get_stride(finished) + x0 - 1];
-    if (leavesMiddle) uniform->unwritten = {x0 + 1, y0 + 1, uniform->box[2], uniform->box[3]};
+    if (leavesMiddle) uniform->unwritten = {0, y0 + 1, width, uniform->box[3]};
     if (cairo_surface_set_user_data(widened, &uniformMaskKey, uniform.get(), [](void* p) { delete static_cast<UniformMaskBox*>(p); }) ==
         CAIRO_STATUS_SUCCESS)
       uniform.release();
@@ -579,14 +580,15 @@ void writeUniformMiddle(cairo_surface_t* finished) {
   cairo_surface_flush(finished);
   uint8_t* data = cairo_image_surface_get_data(finished);
   const int stride = cairo_image_surface_get_stride(finished);
-  for (int y = u[1]; y < u[3]; ++y)
-    PixelMemoryPool::fillBytes(data + static_cast<std::ptrdiff_t>(y) * stride + u[0], static_cast<size_t>(u[2] - u[0]), uniform->value);
+  // Each row left unwritten is a copy of the one above the first of them, padding and all.
+  const uint8_t* first = data + static_cast<std::ptrdiff_t>(u[1] - 1) * stride;
+  for (int y = u[1]; y < u[3]; ++y) std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride, first, static_cast<size_t>(stride));
   cairo_surface_mark_dirty_rectangle(finished, u[0], u[1], u[2] - u[0], u[3] - u[1]);
 }
 
 namespace {
 
-// Whether the clip may let a mask laid at (x, y) be read in its unwritten middle: any clip rectangle,
+// Whether the clip may let a mask laid at (x, y) be read in its unwritten rows: any clip rectangle,
 // grown to whole pixels, that meets it, or a clip not told as rectangles.
 bool clipReachesUnwritten(cairo_t* cr, cairo_surface_t* mask, int x, int y) {
   const UniformMaskBox* uniform = uniformMaskBox(mask);
@@ -779,8 +781,13 @@ bool clipHoldsWhole(cairo_t* cr, const std::array<int, 4>& box) {
 
 bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std::array<int, 4>& opaque) {
   const std::optional<DeviceTarget> target = deviceTarget(cr);
+  if (!target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
-  if (!target || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !clipHoldsWhole(cr, {x, y, x + mw, y + mh})) return false;
+  const int tw = cairo_image_surface_get_width(target->surface), th = cairo_image_surface_get_height(target->surface);
+  // Laid on the target's pixels alone: the clip need hold only the mask's part that falls on them.
+  const int left = std::max(x, -target->dx), top = std::max(y, -target->dy);
+  const int right = std::min(x + mw, tw - target->dx), bottom = std::min(y + mh, th - target->dy);
+  if (!clipHoldsWhole(cr, {left, top, std::max(left, right), std::max(top, bottom)})) return false;
   // The colour as cairo hands it to the compositor: the source painted over one transparent pixel.
   cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* c = cairo_create(pixel);
@@ -791,12 +798,11 @@ bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std
   cairo_surface_flush(pixel);
   const std::uint32_t colour = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(pixel));
   cairo_surface_destroy(pixel);
-  writeUniformMiddle(mask);
   cairo_surface_flush(mask);
-  const int tw = cairo_image_surface_get_width(target->surface), th = cairo_image_surface_get_height(target->surface);
-  const int left = std::max(x, -target->dx), top = std::max(y, -target->dy);
-  const int right = std::min(x + mw, tw - target->dx), bottom = std::min(y + mh, th - target->dy);
   if (right <= left || bottom <= top || colour == 0) return true;
+  // The mask's rows left unwritten are read from the one they copy, and stay unwritten.
+  const UniformMaskBox* uniform = uniformMaskBox(mask);
+  const int unwrittenFrom = uniform ? uniform->unwritten[1] : 0, unwrittenTo = uniform && uniform->unwritten[2] > uniform->unwritten[0] ? uniform->unwritten[3] : 0;
   cairo_surface_flush(target->surface);
   unsigned char* data = cairo_image_surface_get_data(target->surface);
   const int stride = cairo_image_surface_get_stride(target->surface), mstride = cairo_image_surface_get_stride(mask);
@@ -815,7 +821,8 @@ bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std
       for (int shift = 0; shift < 32; shift += 8) masked[v] |= mul((colour >> shift) & 0xff, v) << shift;
   for (int row = top; row < bottom; ++row) {
     auto* d = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row + target->dy) * stride) + target->dx;
-    const unsigned char* m = mdata + static_cast<std::ptrdiff_t>(row - y) * mstride - x;
+    const int maskRow = row - y >= unwrittenFrom && row - y < unwrittenTo ? unwrittenFrom - 1 : row - y;
+    const unsigned char* m = mdata + static_cast<std::ptrdiff_t>(maskRow) * mstride - x;
     const auto lay = [&](int from, int to) {
       if (wide) {
         composeOverMaskedColour(d + from, m + from, to - from, colour);

@@ -475,6 +475,14 @@ void KeptLayerCache::removeAll() {
     if (e.use_count() > 1) e->letGoOfPixels();
   entries_.clear();
   bytes_ = 0;
+  for (const auto& tile : tiles_)
+    if (const std::shared_ptr<KeptLayer> held = tile.lock()) held->letGoOfPixels();
+  tiles_.clear();
+}
+
+void KeptLayerCache::noteTile(const std::shared_ptr<KeptLayer>& tile) {
+  tiles_.erase(std::remove_if(tiles_.begin(), tiles_.end(), [](const auto& t) { return t.expired(); }), tiles_.end());
+  tiles_.push_back(tile);
 }
 
 }  // namespace quillmere::platform::ui

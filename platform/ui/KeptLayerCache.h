@@ -234,8 +234,11 @@ class KeptLayerCache {
 
   std::size_t count() const { return entries_.size(); }
   std::size_t bytes() const { return bytes_; }
-  // Lets go of every layer, and of the pixels of those a node's store still holds.
+  // Lets go of every layer, and of the pixels of those a node's store still holds, its tiles' too.
   void removeAll();
+  // Counts `tile` (a drawing a node keeps as drawn onto a clear target, KeptDrawings::tiles, which the
+  // node alone holds) among what removeAll lets go of: a closed panel's picture, a window's worth.
+  void noteTile(const std::shared_ptr<KeptLayer>& tile);
 
   // A panel's background at scale 2 with its shadow takes about 13 MB; the budget holds two such and the
   // frames of a moving one.
@@ -248,6 +251,7 @@ class KeptLayerCache {
   std::size_t bytes_{0};
   std::uint64_t clock_{0};
   std::vector<std::shared_ptr<KeptLayer>> entries_;
+  std::vector<std::weak_ptr<KeptLayer>> tiles_;
 };
 
 }  // namespace quillmere::platform::ui

@@ -137,12 +137,13 @@ class Buffer {
   explicit operator bool() const { return data_ != nullptr; }
   // Mapped memory not yet handed to a bitmap reads as zero (fresh from the kernel).
   bool untouched() const { return untouched_; }
-  // Handed to a bitmap of `bytes`: the pages it uses beyond those already in are brought in at once.
-  void handOut(std::size_t bytes) {
+  // Handed to a bitmap of `bytes`: the pages it uses beyond those already in are brought in at once, or,
+  // not `populated`, each as it is first written (and counted in from now on all the same).
+  void handOut(std::size_t bytes, bool populated = true) {
     untouched_ = false;
     if (!mapped_ || bytes <= in_) return;
     const std::size_t to = std::min(roundUp(bytes, pageSize()), size_);
-    bringIn(data_ + in_, to - in_);
+    if (populated) bringIn(data_ + in_, to - in_);
     in_ = to;
   }
 
@@ -234,6 +235,8 @@ cairo_surface_t* PixelMemoryPool::makeA8Surface(int width, int height) {
 
 cairo_surface_t* PixelMemoryPool::makeUnsetA8Surface(int width, int height) { return make(width, height, nullptr, true); }
 
+cairo_surface_t* PixelMemoryPool::makeSparseA8Surface(int width, int height) { return make(width, height, nullptr, true, false); }
+
 cairo_surface_t* PixelMemoryPool::makeScratchA8Surface(int width, int height, bool clear) {
   thread_local std::unique_ptr<unsigned char[]> buffer;
   thread_local std::size_t capacity = 0;
@@ -254,7 +257,7 @@ cairo_surface_t* PixelMemoryPool::makeScratchA8Surface(int width, int height, bo
   return mask;
 }
 
-cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_t* wanted, bool alphaOnly) {
+cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_t* wanted, bool alphaOnly, bool populated) {
   const cairo_format_t format = alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
   // An alpha-only surface is only ever made transparent.
   const std::uint32_t pixel = wanted && !alphaOnly ? *wanted : 0;
@@ -282,7 +285,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   // Pixels left unset keep what the memory held (what the last bitmap drew); transparent ones need no
   // clearing on memory fresh from the kernel.
   const bool zero = buffer.untouched();
-  buffer.handOut(bytes);
+  buffer.handOut(bytes, populated);
   if (wanted && pixel != 0)
     fill(buffer.data());
   else if (wanted && !zero)

@@ -39,6 +39,9 @@ class PixelMemoryPool {
   cairo_surface_t* makeA8Surface(int width, int height);
   // The same with the pixels left as the memory held them, for a mask whose every pixel is then written.
   cairo_surface_t* makeUnsetA8Surface(int width, int height);
+  // The same, its fresh pages brought in only as they are first written: a mask most of whose rows are
+  // left unwritten until something reads them.
+  cairo_surface_t* makeSparseA8Surface(int width, int height);
   // A small A8 surface for a mask used and let go at once (a cover mask of a card's band or corner), on
   // memory this thread keeps from one such mask to the next instead of a fresh, cleared allocation each.
   // A mask asked for while another is held, or one larger than kLargestScratchMask, is made as above.
@@ -105,7 +108,8 @@ class PixelMemoryPool {
   struct State;
   struct PooledMemory;
   // `pixel` null: the pixels are left unset.
-  cairo_surface_t* make(int width, int height, const std::uint32_t* pixel, bool alphaOnly = false);
+  // Not `populated`: fresh pages come in as they are first written.
+  cairo_surface_t* make(int width, int height, const std::uint32_t* pixel, bool alphaOnly = false, bool populated = true);
   std::shared_ptr<State> state_;
 };
 

@@ -50,7 +50,7 @@ void copyReducedAlpha(cairo_surface_t* argb, cairo_surface_t* reduced, int dx, i
 // The mask without the reduction's columns and rows (a new surface).
 cairo_surface_t* reducedShadowMask(cairo_surface_t* mask, const ShadowMaskReduction& cut);
 // A finished mask of the reduced one widened back to width x height (a new surface). With `leavesMiddle`,
-// where the left-out columns cross the left-out rows, all but the first of each are left unwritten (see
+// where there are left-out columns, the left-out rows but the first are left unwritten (see
 // UniformMaskBox::unwritten).
 cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskReduction& cut, int factor, int width, int height,
                                    bool leavesMiddle = false);
@@ -59,7 +59,7 @@ cairo_surface_t* widenedShadowMask(cairo_surface_t* finished, const ShadowMaskRe
 // `mask`.
 cairo_surface_t* finishedShadowMask(cairo_surface_t* mask, double sigma, int factor, int width, int height);
 // The same finished mask from the mask already reduced by `cut` (which it may change); with `leavesMiddle`
-// its uniform box's middle is written only once something reads it (writeUniformMiddle).
+// its repeated rows are written only once something reads them (writeUniformMiddle).
 cairo_surface_t* finishedReducedShadowMask(cairo_surface_t* reduced, const ShadowMaskReduction& cut, double sigma, int factor, int width,
                                            int height, bool leavesMiddle = false);
 // Makes `finished`, the finished mask of an unblurred A8 mask that differs from `source` only in the box
@@ -75,16 +75,17 @@ void clipOutside(cairo_t* cr, const std::array<int, 4>& box, int x, int y, int w
 void clipOutside(cairo_t* cr, const std::array<int, 4>& box, const std::array<int, 4>& columns, int x, int y, int width, int height);
 // The rectangle (left, top, right, bottom, in its pixels) of a finished mask widened from a reduced one
 // whose pixels all hold `value`: the middle of a panel's shadow, where the long runs cross.
-// `unwritten`, inside it, is what has not been written yet (none when empty): a panel's shadow composed as
-// repeats reads only the box's first column and row, and the rest of its middle, megabytes, is written only
-// for a reading that may reach it.
+// `unwritten` is what has not been written yet (none when empty): whole rows, from the box's second row to
+// its last, each a copy of the box's first. A panel's shadow composed as repeats reads only the box's first
+// column and row, and one laid under a panel reads those rows from the first: the rest, megabytes, is
+// written only for a reading that may reach it.
 struct UniformMaskBox {
   std::array<int, 4> box{};
   std::uint8_t value{0};
   std::array<int, 4> unwritten{};
 };
 const UniformMaskBox* uniformMaskBox(cairo_surface_t* finished);
-// Writes the finished mask's unwritten middle with its value, if any is left.
+// Writes the finished mask's unwritten rows, if any are left.
 void writeUniformMiddle(cairo_surface_t* finished);
 // cairo_mask_surface(cr, mask, x, y) with cr's source, the same bytes: under a clip of whole pixels and
 // the operation over, a large uniform box of the mask is filled with the one colour its masking gives a
@@ -94,11 +95,11 @@ void maskShadow(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 bool clipHoldsWhole(cairo_t* cr, const std::array<int, 4>& box);
 // The current solid source masked by `mask` at device (x, y) and laid under the target's pixels, as those
 // pixels composed over it onto nothing give it (the opaque device box left as it is), where the target is
-// an image on device pixels and the clip covers the whole mask (clipHoldsWhole); false, nothing drawn,
-// otherwise.
+// an image on device pixels and the clip covers the whole of the mask that falls on it (clipHoldsWhole);
+// false, nothing drawn, otherwise. Its unwritten rows are read from the row they copy, and stay unwritten.
 bool maskShadowUnder(cairo_t* cr, cairo_surface_t* mask, int x, int y, const std::array<int, 4>& opaque);
 // cairo_mask_surface(cr, mask, x, y), the same bytes, composed straight onto the pixels where it can be;
-// a mask's unwritten middle is written first where the clip may reach it.
+// a mask's unwritten rows are written first where the clip may reach them.
 void maskPlainly(cairo_t* cr, cairo_surface_t* mask, int x, int y);
 // A group over its shadow as repeats, in device pixels (left, top, right, bottom): inside `frame` (all that
 // is drawn), every pixel in columns [columns[0], columns[1]) of a row is that row's pixel in the first of

@@ -1057,6 +1057,33 @@ TEST(GraphicsContextTest, ADrawingKeptAsAWholeFrameStaysAsDrawnWhenTheFrameIsWri
   }
 }
 
+// A drawing kept on a clear target (the whole frame, or a copy of its part of it) is copied back until the
+// program rests; then its pixels go with what the other kept drawings hold, and it is drawn anew, the same.
+TEST(GraphicsContextTest, ADrawingKeptOnAClearTargetGoesWhileTheProgramRests) {
+  struct Case {
+    const char* name;
+    Size frame;
+  };
+  const Size size{120, 80};
+  const Case cases[] = {{"the whole frame", size}, {"part of it", Size{160, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualMainLoop loop;
+    int draws = 0;
+    View face = View(testing::CountedFill{&draws, 8, RGBA{0.2, 0.4, 0.9, 0.5}})
+                    .reusingDrawingOnClearTarget()
+                    .frame(size.width, size.height)
+                    .frame(c.frame.width, c.frame.height, Alignment::topLeading());
+    ViewHarness h(loop, face, HarnessOptions(c.frame, 1));
+    const auto drawn = testing::bitmapBytes(h.render());
+    EXPECT_EQ(testing::bitmapBytes(h.render()), drawn);
+    EXPECT_EQ(draws, 1) << "copied back";
+    MemoryAtRest::releaseNow();
+    EXPECT_EQ(testing::bitmapBytes(h.render()), drawn);
+    EXPECT_EQ(draws, 2) << "drawn anew after the rest";
+  }
+}
+
 // The stroke of a curved outline is drawn around the inside it leaves untouched (a panel's border, a
 // card's outline), its rows beside the inside copied from the first where they lay over alike pixels: it
 // must have the bytes of the same stroke handed to cairo whole. Rounded rectangles of both corner styles

@@ -8,16 +8,18 @@
 // without the middle of its runs of like columns and rows, and widened again on memory left holding other
 // bytes, gives the whole blur's bytes,
 // and so does the mask of a group with repeats read from the group without their middle, also where its
-// uniform middle is left unwritten until a masking may reach it;
+// repeated rows are left unwritten until a masking may reach them (which brings in none of their memory);
 // the blur gives those of three rounded box passes at every size and radius, and the uniform middle of
 // such a mask filled as one colour gives the bytes of masking it. A panel over its shadow drawn as one
 // column and one row of its repeats, copied along, gives the plain road's bytes, and kept layers over
 // their shadows copied as pictures over a window's background give the bytes of drawing them plainly. A
 // shadowed layer begun in a group nothing is drawn in yet, drawn straight into it with its shadow laid
-// under, gives the bytes of its own group composed over its shadow there.
+// under, gives the bytes of its own group composed over its shadow there, and so does a panel's drawn first
+// straight into a frame that starts transparent, also over memory that still holds an earlier frame.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/resource.h>
 
 #include <array>
 #include <cmath>
@@ -1732,10 +1734,10 @@ TEST(ShadowTest, AGroupsMaskMadeWithoutItsRepeatedMiddleFinishesToTheBytesOfItsW
 }
 
 TEST(ShadowTest, AMaskLeftUnwrittenInItsMiddleIsWrittenBeforeAnyMaskingThatReachesIt) {
-  // A group's mask finished with its uniform middle left on memory holding other bytes gives the whole
-  // mask's bytes everywhere else; masked through clips beside the middle it stays unwritten and gives the
-  // bytes of the whole mask, and a clip reaching into the middle, or a masking with no clip, writes it
-  // first.
+  // A group's mask finished with its repeated rows (but the first) left on memory holding other bytes
+  // gives the whole mask's bytes everywhere else; masked through clips above those rows they stay
+  // unwritten and give the bytes of the whole mask, and a clip reaching into them, or a masking with no
+  // clip, writes them first.
   const GroupCase cases[] = {
       {"a panel at twice the size", 1200, 700, 32, 6, 2, -38, -30, false},
       {"an odd-sized panel at twice the size", 1201, 777, 20, 7.5, 2, -49, -48, false},
@@ -1761,8 +1763,10 @@ TEST(ShadowTest, AMaskLeftUnwrittenInItsMiddleIsWrittenBeforeAnyMaskingThatReach
       const UniformMaskBox box = *uniformMaskBox(finished);
       const std::array<int, 4> u = box.unwritten;
       ASSERT_TRUE(u[2] - u[0] > 16 && u[3] - u[1] > 16);
-      EXPECT_EQ(u[0], box.box[0] + 1);
+      EXPECT_EQ(u[0], 0);
       EXPECT_EQ(u[1], box.box[1] + 1);
+      EXPECT_EQ(u[2], fullWidth);
+      EXPECT_EQ(u[3], box.box[3]);
       const std::vector<unsigned char> bytes = maskBytes(finished), wanted = maskBytes(expected);
       std::size_t differ = 0;
       for (int y = 0; y < fullHeight; ++y)
@@ -1779,12 +1783,11 @@ TEST(ShadowTest, AMaskLeftUnwrittenInItsMiddleIsWrittenBeforeAnyMaskingThatReach
         cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 0.5);
         cairo_paint(cr);
         if (clip == Clip::beside) {
-          // The frame of the box's first column and row and what lies above and left of them.
-          cairo_rectangle(cr, 0, 0, at[0] + box.box[0] + 1, fullHeight + 20);
-          cairo_rectangle(cr, at[0] + box.box[0] + 1, 0, fullWidth + 20 - (at[0] + box.box[0] + 1), at[1] + box.box[1] + 1);
+          // The box's first row and what lies above it.
+          cairo_rectangle(cr, 0, 0, fullWidth + 20, at[1] + box.box[1] + 1);
           cairo_clip(cr);
         } else if (clip == Clip::reaching) {
-          cairo_rectangle(cr, 0, 0, at[0] + box.box[0] + 2, fullHeight + 20);
+          cairo_rectangle(cr, 0, 0, at[0] + box.box[0] + 1, fullHeight + 20);
           cairo_clip(cr);
         }
         cairo_set_source_rgba(cr, 0, 0, 0.1, 0.6);
@@ -1803,6 +1806,44 @@ TEST(ShadowTest, AMaskLeftUnwrittenInItsMiddleIsWrittenBeforeAnyMaskingThatReach
       for (cairo_surface_t* s : {reduced, finished, targets[0], targets[1]}) cairo_surface_destroy(s);
     }
   }
+}
+
+// A panel's mask finished on memory fresh from the kernel with its repeated rows (but the first) left
+// unwritten brings in only the pages of the rows it writes; laid under a panel it reads those rows from the
+// first, the bytes of the whole mask masked over nothing, and leaves them unwritten.
+TEST(ShadowTest, APanelsMaskBringsInOnlyThePagesOfTheRowsItWrites) {
+  const auto faults = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+  };
+  const GroupCase c{"a panel at twice the size", 2400, 1400, 32, 6, 2, -38, -30, false};
+  const GroupMasks m(c);
+  cairo_surface_t* reduced = m.reduced(c);
+  PixelMemoryPool::shared().removeAll();
+  const long before = faults();
+  cairo_surface_t* finished = finishedReducedShadowMask(reduced, m.cut, c.sigma, c.factor, m.fullWidth, m.fullHeight, true);
+  const long brought = faults() - before;
+  ASSERT_NE(uniformMaskBox(finished), nullptr);
+  const std::array<int, 4> u = uniformMaskBox(finished)->unwritten;
+  ASSERT_GT(u[3] - u[1], m.fullHeight * 4 / 5);
+  // The rows written are a sixth of the mask: with the blur's own memory, less than half its pages.
+  const long pages = static_cast<long>(m.fullHeight) * cairo_image_surface_get_stride(finished) / 4096;
+  EXPECT_LT(brought, pages / 2);
+  cairo_surface_t* targets[2];
+  for (int road = 0; road < 2; ++road) {
+    cairo_surface_t* target = targets[road] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m.fullWidth + 20, m.fullHeight + 20);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgba(cr, 0, 0, 0.1, 0.6);
+    if (road == 0)
+      EXPECT_TRUE(maskShadowUnder(cr, finished, 7, 5, {}));
+    else
+      cairo_mask_surface(cr, m.expected, 7, 5);
+    cairo_destroy(cr);
+  }
+  EXPECT_TRUE(quillmere::testing::surfaceBytes(targets[0]) == quillmere::testing::surfaceBytes(targets[1]));
+  EXPECT_TRUE(uniformMaskBox(finished)->unwritten == u);
+  for (cairo_surface_t* s : {reduced, finished, targets[0], targets[1]}) cairo_surface_destroy(s);
 }
 
 TEST(ShadowTest, APanelsKeptShadowDrawsTheBytesOfAFreshOneAndAnotherBlurOrColourDrawsAnew) {
@@ -1921,6 +1962,66 @@ TEST(ShadowTest, AShadowedLayerDrawnStraightIntoAClearGroupGivesTheBytesOfItsOwn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(draw(c, true) == draw(c, false));
+  }
+}
+
+TEST(ShadowTest, AShadowedLayerDrawnStraightIntoAFrameThatStartsClearGivesTheBytesOfItsOwnGroup) {
+  // A panel's shadowed plate drawn first onto a frame that starts transparent is drawn into the frame's
+  // own pixels, with its shadow laid under it, in place of a group of pooled memory the size of the
+  // panel. The bytes are those of the plate's own group composed over its shadow on a cleared frame: on
+  // memory that is clear, and on memory that still holds an earlier frame (the plate drawn elsewhere, as
+  // the frame before in a grow-in), where every pixel the plate and its shadow reach is set afresh.
+  struct Case {
+    const char* name;
+    RGBA plate;
+    double scale;
+    Rect bounds;  // the layer's; the plate fills it but for a margin
+    Size offset;
+    double blur;
+    Size frame;
+  };
+  const RGBA opaque{0.95, 0.95, 0.96, 1}, translucent{0.85, 0.86, 0.9, 0.75};
+  const Size frame{480, 400};
+  const Case cases[] = {
+      {"an opaque plate", opaque, 2, Rect{30, 26, 420, 330}, {0, 6}, 20, frame},
+      {"a translucent plate", translucent, 2, Rect{30, 26, 420, 330}, {0, 6}, 20, frame},
+      {"a blur at full resolution", translucent, 2, Rect{30, 26, 420, 330}, {2, 3}, 5, frame},
+      {"at one pixel a point", translucent, 1, Rect{30, 26, 820, 660}, {0, 6}, 20, Size{880, 720}},
+      // The shadow falls past the frame's edges: only its part on the frame is laid.
+      {"a shadow past the frame's edges", translucent, 2, Rect{4, 6, 466, 380}, {0, 8}, 20, frame},
+  };
+  const auto drawPlate = [](GraphicsContext& ctx, const Case& c, double dx, double dy) {
+    ctx.saveGState();
+    ctx.translateBy(dx, dy);
+    ctx.setShadow(c.offset, c.blur, RGBA{0, 0, 0, 0.35});
+    ctx.beginTransparencyLayer(c.bounds);
+    ctx.fill(Path::roundedRect(c.bounds.insetBy(3, 3), 14), c.plate);
+    ctx.stroke(Path::roundedRect(c.bounds.insetBy(3.5, 3.5), 13.5), RGBA{1, 1, 1, 0.4}, StrokeStyle(1));
+    ctx.endTransparencyLayer();
+    ctx.restoreGState();
+    // The panel's content over the plate.
+    ctx.fill(Path::ellipse(Rect{dx + 60, dy + 50, 70, 40}), RGBA{0.2, 0.5, 0.9, 1});
+  };
+  enum class Start { cleared, clear, earlierFrame };
+  const auto draw = [&](const Case& c, Start start) {
+    Bitmap b = start == Start::cleared ? Bitmap(c.frame, c.scale) : Bitmap::unset(c.frame, c.scale);
+    if (start == Start::clear) b.fill(RGBA{0, 0, 0, 0});
+    if (start == Start::earlierFrame) {
+      GraphicsContext earlier(b, Appearance::aqua, TargetPixels::unset);
+      drawPlate(earlier, c, -9, 7);
+    }
+    {
+      // A frame that starts cleared draws the plate through its own group.
+      GraphicsContext ctx(b, Appearance::aqua, start == Start::cleared ? TargetPixels::kept : TargetPixels::unset);
+      drawPlate(ctx, c, 0, 0);
+    }
+    return quillmere::testing::bitmapBytes(b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned char> throughGroup = draw(c, Start::cleared);
+    EXPECT_TRUE(draw(c, Start::clear) == throughGroup) << "first draw";
+    EXPECT_TRUE(draw(c, Start::earlierFrame) == throughGroup) << "redraw over an earlier frame";
   }
 }
 
