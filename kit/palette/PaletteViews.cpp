@@ -180,8 +180,7 @@ View PaletteContainerView::body(BodyContext& ctx) const {
   std::weak_ptr<PaletteGridState> weak = state;
   auto select = onLayoutSelect;
   auto hover = onLayoutHover;
-  // The plate draws the same for the same size and environment: the next show composes it again.
-  View plate = View(PaletteContainerBackgroundView{geometry.cornerRadius, isEditing, hasShadow}).reusingDrawing();
+  View plate = View(PaletteContainerBackgroundView{geometry.cornerRadius, isEditing, hasShadow});
   return ZStack({plate, grid})
       .frame(geometry.totalWidth, geometry.visibleHeight)
       .onAppear([weak, select, hover] {
