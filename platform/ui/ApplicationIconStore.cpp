@@ -1,5 +1,4 @@
-// The kept application icons: drawn once per application, side and scale, ahead for the running
-// applications at the program's sides.
+// The kept application icons: drawn once per application, side and scale where they first show.
 #include "platform/ui/ApplicationIconStore.h"
 
 #include <cairo.h>
@@ -10,12 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/Platform.h"
-#include "platform/appkit/ScreenScales.h"
 #include "platform/appkit/ApplicationColour.h"
-#include "platform/appkit/Screens.h"
-#include "platform/appkit/Workspace.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/PixelMemoryPool.h"
@@ -54,15 +48,6 @@ Bitmap croppedToDrawnPixels(const Bitmap& drawn, int& left, int& top) {
   cairo_destroy(cr);
   cairo_surface_flush(box.surface());
   return box;
-}
-
-// The identifier of an application whose icon the program may show beside its windows: one in the Dock
-// and the switcher (a background or menu-bar application's, the Dock's or the program's own, is not).
-std::optional<std::string> shownApplication(const RunningApplicationRef& app) {
-  if (!app || app->activationPolicy() != ActivationPolicy::regular) return std::nullopt;
-  std::optional<std::string> id = app->bundleIdentifier();
-  if (!id || id->empty()) return std::nullopt;
-  return id;
 }
 
 // The tile and its shadow.
@@ -360,60 +345,8 @@ KeptApplicationIcon& ApplicationIconStore::icon(const std::string& name, double 
   return keep(draw(name, side, scale));
 }
 
-void ApplicationIconStore::prepareApplication(const std::string& name) {
-  if (sides_.empty()) return;
-  for (const double scale : screenScales())
-    for (const double side : sides_) {
-      if (side <= 0 || scale <= 0 || side * scale > kLargestPixels || find(name, side, scale)) continue;
-      KeptApplicationIcon icon = draw(name, side, scale);
-      ++drawnAhead_;
-      if (icons_.bytes() + keptBytes(icon) > icons_.byteBound()) return;
-      keep(std::move(icon));
-    }
-}
-
-void ApplicationIconStore::prepareLater(const std::string& name) {
-  if (std::find(pending_.begin(), pending_.end(), name) == pending_.end()) pending_.push_back(name);
-  scheduleAhead();
-}
-
-void ApplicationIconStore::scheduleAhead() {
-  if (pending_.empty() || !Platform::installed() || !Platform::current().mainLoop) return;
-  MainLoop* loop = Platform::current().mainLoop;
-  if (loop == aheadLoop_ && ahead_.isActive()) return;
-  aheadLoop_ = loop;
-  ahead_ = loop->after(kAheadInterval, [this] {
-    if (pending_.empty()) return;
-    const std::string name = pending_.front();
-    pending_.erase(pending_.begin());
-    prepareApplication(name);
-    scheduleAhead();
-  });
-}
-
-void ApplicationIconStore::observe(Workspace& workspace) {
-  if (observed_ == &workspace && launches_.isActive()) return;
-  observed_ = &workspace;
-  // Another desktop: the applications of the last are no longer to be drawn.
-  pending_.clear();
-  launches_ = workspace.notificationCenter().addObserver(Workspace::kDidLaunchApplication, [this](const Notification& n) {
-    if (const auto* app = n.info<RunningApplicationRef>(Workspace::kApplicationKey))
-      if (const auto id = shownApplication(*app)) prepareLater(*id);
-  });
-}
-
-void ApplicationIconStore::prepare(const std::vector<double>& sides) {
-  for (const double side : sides)
-    if (std::find(sides_.begin(), sides_.end(), side) == sides_.end()) sides_.push_back(side);
-  if (!Platform::installed() || !Platform::current().workspace) return;
-  Workspace& workspace = *Platform::current().workspace;
-  observe(workspace);
-  for (const RunningApplicationRef& app : workspace.runningApplications())
-    if (const auto id = shownApplication(app)) prepareLater(*id);
-}
-
 ApplicationIconStatistics ApplicationIconStore::statistics() const {
-  return {icons_.count(), icons_.bytes(), kByteLimit, drawn_, drawnAhead_};
+  return {icons_.count(), icons_.bytes(), kByteLimit, drawn_};
 }
 
 }  // namespace quillmere::platform::ui

@@ -1,7 +1,6 @@
 // The application icons the system holds ready, as its icon cache does: each application's tile is drawn
 // from its shapes (a blurred shadow and a laid-out initial) once per side and scale and copied from there
-// wherever it shows, a grid of cells drawing the same few many times; the running applications have
-// theirs ready, at the sides the program said it shows, before any surface asks.
+// wherever it shows, a grid of cells drawing the same few many times.
 #pragma once
 
 #include <array>
@@ -11,16 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/ObserverToken.h"
-#include "platform/runloop/MainLoop.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/BoundedCache.h"
 #include "platform/ui/PixelCompositor.h"
 #include "platform/ui/Font.h"
-
-namespace quillmere::platform {
-class Workspace;
-}
 
 namespace quillmere::platform::ui {
 
@@ -46,9 +39,8 @@ struct ApplicationIconStatistics {
   std::size_t icons{0};
   std::size_t bytes{0};
   std::size_t byteLimit{0};
-  // Icons drawn from their shapes since the store began, and those of them drawn ahead of any ask.
+  // Icons drawn from their shapes since the store began.
   std::uint64_t drawn{0};
-  std::uint64_t drawnAhead{0};
 };
 
 class ApplicationIconStore {
@@ -56,7 +48,6 @@ class ApplicationIconStore {
   // Past this many device pixels a side an icon is drawn from its shapes where it shows.
   static constexpr double kLargestPixels = 1024;
   static constexpr std::size_t kByteLimit = 8u << 20;
-  static constexpr Duration kAheadInterval = std::chrono::milliseconds(50);
 
   // Per thread: the icons are drawn with the thread's text engine.
   static ApplicationIconStore& shared();
@@ -64,12 +55,6 @@ class ApplicationIconStore {
   // The icon of the application `name` at `side` points and `scale` device pixels a point, drawn now when
   // the store does not hold it; the least recently used leave first past kByteLimit.
   KeptApplicationIcon& icon(const std::string& name, double side, double scale);
-  // Sides the program shows icons at: from now on the icons of the running applications at each of them
-  // and at each screen's scale are made ready, and those of an application that launches once it has
-  // finished launching. One application's icons a main-loop turn, kAheadInterval apart, so that neither
-  // the program's start nor a launch waits for them. Icons drawn ahead only take room the store has free:
-  // they never push one out.
-  void prepare(const std::vector<double>& sides);
   ApplicationIconStatistics statistics() const;
 
   // The font of the initial on an icon of `side`.
@@ -122,22 +107,11 @@ class ApplicationIconStore {
   static bool overOpaqueTile(const Shading& shading, const std::optional<Rect>& reach);
   static const std::vector<std::array<int, 4>>& boxRows(Shading& shading);
   KeptApplicationIcon& keep(KeptApplicationIcon icon);
-  void prepareApplication(const std::string& name);
-  void prepareLater(const std::string& name);
-  void scheduleAhead();
-  void observe(Workspace& workspace);
 
   BoundedCache<KeptApplicationIcon> icons_{"application icons", kByteLimit};
   BoundedCache<Shading> shadings_{"icon shadings", kShadingByteLimit, kShadingLimit};
   KeptApplicationIcon uncached_;
-  std::uint64_t drawn_{0}, drawnAhead_{0};
-  std::vector<double> sides_;
-  Workspace* observed_{nullptr};
-  ObserverToken launches_;
-  // The applications whose icons are yet to be drawn ahead, first first, and the timer of the next.
-  std::vector<std::string> pending_;
-  MainLoop* aheadLoop_{nullptr};
-  TimerHandle ahead_;
+  std::uint64_t drawn_{0};
 };
 
 }  // namespace quillmere::platform::ui

@@ -128,14 +128,6 @@ void Image::clearMissingSymbolNames() { internal::clearMissingSymbolNames(); }
 
 void Image::registerAsset(std::string name, Bitmap bitmap) { assets()[std::move(name)] = std::move(bitmap); }
 
-void Image::prepareApplicationIcons(const std::vector<double>& sides) {
-  std::vector<Font> fonts;
-  for (const double side : sides) fonts.push_back(ApplicationIconStore::initialFont(side));
-  // An initial is a capital, or the mark of a nameless application.
-  pangoTextEngine().prepareFonts(fonts, "ABCDEFGHIJKLMNOPQRSTUVWXYZ?");
-  ApplicationIconStore::shared().prepare(sides);
-}
-
 Size Image::naturalSize(const ImageSource& source, double pointSize) {
   switch (source.kind) {
     case ImageSource::Kind::symbol: {

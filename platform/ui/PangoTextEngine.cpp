@@ -210,8 +210,8 @@ class PangoTextEngine final : public TextEngine {
     return fonts;
   }
 
-  void prepareFonts(const std::vector<Font>& fonts, const std::string& only) override {
-    for (const Font& font : fonts) prepareFont(font, only.empty() ? nullptr : &only);
+  void prepareFonts(const std::vector<Font>& fonts) override {
+    for (const Font& font : fonts) prepareFont(font);
   }
 
   void prepareGlyphs(const Font& font, const std::string& text) override {
@@ -219,17 +219,13 @@ class PangoTextEngine final : public TextEngine {
     drawGlyphs(font, text);
   }
 
-  // Loads one font: its metrics and its fontset (held), and with `only` the glyphs of that text, drawn
-  // once. A common font's glyphs are made as a surface first shows them: drawn ahead for every common
-  // size, they held some 8 MB from the start on.
-  void prepareFont(const Font& font, const std::string* only = nullptr) {
+  // Loads one font: its metrics and its fontset (held). Its glyphs are made as a surface first shows
+  // them: drawn ahead for every common size, they held some 8 MB from the start on.
+  void prepareFont(const Font& font) {
     MetricsKey key{familyFor(font), numericWeight(font.fontWeight()), font.isItalic(), font.pointSize()};
     if (std::find(preparedFonts_.begin(), preparedFonts_.end(), key) != preparedFonts_.end()) return;
     preparedFonts_.push_back(std::move(key));
-    if (only)
-      drawGlyphs(font, *only);
-    else
-      metrics(font);
+    metrics(font);
     // Pango keeps only its last few fontsets: one held here keeps its patterns and fonts (their
     // shaping plans and glyphs) for the first texts of any surface, which find it again by its font.
     auto* ctx = static_cast<PangoContext*>(context_.get());

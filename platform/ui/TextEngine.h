@@ -116,12 +116,8 @@ class TextEngine {
   // gives whether any is left to load.
   virtual bool prepareNext() { return false; }
   // Loads these fonts as prepare() loads the common ones: for a surface whose text comes in sizes the
-  // common set lacks (application icons' initials, scaled to the icon). With `only`, just the glyphs of
-  // those characters are made.
-  virtual void prepareFonts(const std::vector<Font>& fonts, const std::string& only = {}) {
-    (void)fonts;
-    (void)only;
-  }
+  // common set lacks (application icons' initials, scaled to the icon).
+  virtual void prepareFonts(const std::vector<Font>& fonts) { (void)fonts; }
   // Loads `font` as prepareFonts does, and makes the glyphs of `text` in it even where the font was loaded
   // already: characters beyond the common ones that many surfaces show in it (the modifier keys'
   // symbols), which may come from another font.

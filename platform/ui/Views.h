@@ -220,9 +220,6 @@ class Image {
   static Bitmap asset(const std::string& name);
   // Registers a bitmap under an asset name (tests, or code that draws its assets).
   static void registerAsset(std::string name, Bitmap bitmap);
-  // Loads what the first application icons of these sides (points) would otherwise wait for: the font of
-  // their initials, whose sizes follow the side and so lie outside the text engine's common set.
-  static void prepareApplicationIcons(const std::vector<double>& sides);
   // Draws an image source into `rect` (the icon renderers the desktop and windows share).
   static void drawSource(GraphicsContext& ctx, const ImageSource& source, const Rect& rect, const RGBA& tint);
   // The natural size of an image source (symbols: at `pointSize`).

@@ -1,5 +1,5 @@
 // The kept application icons: an icon is drawn from its shapes once per application, side and scale and
-// copied thereafter, and those of the applications that launch are ready before a surface shows them.
+// copied thereafter.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "platform/appkit/ApplicationColour.h"
-#include "platform/foundation/TemporaryDirectory.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimPlatform.h"
 #include "platform/ui/ApplicationIconStore.h"
 #include "platform/ui/GraphicsContext.h"
 #include "tests/support/ViewHarness.h"
@@ -99,45 +95,6 @@ TEST(ApplicationIconStoreTest, IconsOfOneSideAndScaleAreTheirShapesDrawings) {
       const KeptApplicationIcon& kept = ApplicationIconStore::shared().icon(bundle, c.side, c.scale);
       EXPECT_EQ(kept.rows.rows, PictureRows::of(kept.pixels.surface()).rows) << bundle << " at " << c.side << " x " << c.scale;
     }
-}
-
-// With the program's icon sides given, an application that finishes launching has its icons drawn at them,
-// at the screens' scale, on a turn of their own soon after, before any surface asks: the first window to
-// show one draws nothing; so do those of the applications running when the sides are given. A background
-// application, which shows no windows, gets none ahead.
-TEST(ApplicationIconStoreTest, TheIconsOfLaunchedApplicationsAreReadyBeforeTheyShow) {
-  TemporaryDirectory home;
-  VirtualMainLoop loop;
-  sim::Desktop desktop{loop};
-  desktop.addDisplay({1440, 900}, std::nullopt, 2);
-  sim::SimPlatform simulated{loop, desktop, sim::SimPlatform::Options{home.path(), {"quillmere"}, std::nullopt, false}};
-  ScopedPlatform installed{simulated.record()};
-  auto launch = [&](const char* bundle, sim::ActivationPolicy policy) {
-    sim::AppSpec app;
-    app.bundleIdentifier = bundle;
-    app.policy = policy;
-    desktop.launchApplication(app);
-    loop.runUntilIdle();
-  };
-  launch("com.example.iconstore.early", sim::ActivationPolicy::regular);
-  ApplicationIconStore::shared().prepare({36});
-  struct Case {
-    const char* bundle;
-    sim::ActivationPolicy policy;
-    bool launchesNow;
-    bool ready;
-  };
-  for (const Case& c : {Case{"com.example.iconstore.early", sim::ActivationPolicy::regular, false, true},
-                        Case{"com.example.iconstore.launched", sim::ActivationPolicy::regular, true, true},
-                        Case{"com.example.iconstore.agent", sim::ActivationPolicy::prohibited, true, false}}) {
-    if (c.launchesNow) launch(c.bundle, c.policy);
-    loop.advance(ApplicationIconStore::kAheadInterval);
-    const std::uint64_t before = drawnIcons();
-    ViewHarness h(loop, icon(c.bundle, 36), HarnessOptions(std::nullopt, 2, true));
-    const Bitmap b = h.render();
-    EXPECT_TRUE(showsColourOf(b, c.bundle)) << c.bundle;
-    EXPECT_EQ(drawnIcons(), before + (c.ready ? 0 : 1)) << c.bundle;
-  }
 }
 
 }  // namespace
