@@ -166,7 +166,7 @@ bool GraphicsContext::pushPooledGroup(const Rect* clipAlone) {
   // scale that has not quite settled) is the size of its rounded-out device extents, clipped inside by
   // that rectangle made under the same transform, which gives cairo's clip moved by whole pixels.
   const std::optional<GroupPlace> place = predictedGroup();
-  if (!place || static_cast<std::size_t>(place->width) * static_cast<std::size_t>(place->height) * 4 < PixelMemoryPool::kHugePage ||
+  if (!place || static_cast<std::size_t>(place->width) * static_cast<std::size_t>(place->height) * 4 < PixelMemoryPool::kOwnMappingBytes ||
       cairo_has_current_point(cr_))
     return false;
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr_);
@@ -566,7 +566,7 @@ bool GraphicsContext::beginDirectLayer(bool targetClear, const GroupPlace& place
     if (!unsetUnderDirectLayer_) return false;
     const std::array<int, 4> under = *std::exchange(unsetUnderDirectLayer_, std::nullopt);
     const std::array<int, 4> placeBox{place.x, place.y, place.x + place.width, place.y + place.height};
-    if (static_cast<std::size_t>(place.width) * static_cast<std::size_t>(place.height) * 4 < PixelMemoryPool::kHugePage ||
+    if (static_cast<std::size_t>(place.width) * static_cast<std::size_t>(place.height) * 4 < PixelMemoryPool::kOwnMappingBytes ||
         !unsetHolds(placeBox))
       return false;
     cairo_surface_flush(target);

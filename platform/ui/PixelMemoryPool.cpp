@@ -54,14 +54,14 @@ void bringInPages(void* pages, std::size_t bytes) {
 // Parts of 2 MB and more: a window's bitmap of 10 to 11 MB (the workspace window's, the settings') came
 // in on two threads, about 0.4 ms slower than on four.
 void bringIn(void* pages, std::size_t bytes) {
-  constexpr std::size_t kShared = 8u << 20, kLeastPart = 2u << 20, huge = PixelMemoryPool::kHugePage;
+  constexpr std::size_t kShared = 8u << 20, kLeastPart = 2u << 20;
   const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t parts = std::min({bytes / kLeastPart, processors, std::size_t{4}});
   if (bytes < kShared || parts < 2) return bringInPages(pages, bytes);
   const auto start = reinterpret_cast<std::uintptr_t>(pages), end = start + bytes;
-  const std::size_t part = roundUp(bytes / parts, huge);
+  const std::size_t part = roundUp(bytes / parts, kLeastPart);
   std::vector<std::thread> helpers;
-  for (std::uintptr_t from = roundUp(start + part, huge); from < end; from += part) {
+  for (std::uintptr_t from = roundUp(start + part, kLeastPart); from < end; from += part) {
     void* at = reinterpret_cast<void*>(from);
     const std::size_t length = std::min(part, end - from);
     try {
@@ -70,7 +70,7 @@ void bringIn(void* pages, std::size_t bytes) {
       bringInPages(at, length);
     }
   }
-  bringInPages(pages, std::min<std::size_t>(roundUp(start + part, huge), end) - start);
+  bringInPages(pages, std::min<std::size_t>(roundUp(start + part, kLeastPart), end) - start);
   for (std::thread& helper : helpers) helper.join();
 }
 
@@ -92,15 +92,15 @@ class Buffer {
   // At least `bytes` of memory, its pixels unset; an empty buffer when there is none to be had.
   static Buffer make(std::size_t bytes) {
     Buffer b;
-    constexpr std::size_t huge = PixelMemoryPool::kHugePage;
-    if (bytes < huge) {
+    constexpr std::size_t own = PixelMemoryPool::kOwnMappingBytes;
+    if (bytes < own) {
       b.data_ = static_cast<unsigned char*>(std::malloc(bytes));
       b.size_ = b.data_ ? bytes : 0;
       b.in_ = b.size_;
       return b;
     }
     // Only the pages a bitmap touches are in: the room beyond costs address space alone.
-    const std::size_t size = roundUp(bytes + bytes / 4 * PixelMemoryPool::kRoomQuarters, huge);
+    const std::size_t size = roundUp(bytes + bytes / 4 * PixelMemoryPool::kRoomQuarters, own);
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return b;
     b.data_ = static_cast<unsigned char*>(mapped);
@@ -501,7 +501,7 @@ void PixelMemoryPool::bringInFresh(cairo_surface_t* surface) {
   const int stride = cairo_image_surface_get_stride(surface), height = cairo_image_surface_get_height(surface);
   if (stride <= 0 || height <= 0) return;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-  if (bytes >= kHugePage) bringInFresh(cairo_image_surface_get_data(surface), bytes);
+  if (bytes >= kOwnMappingBytes) bringInFresh(cairo_image_surface_get_data(surface), bytes);
 }
 
 void PixelMemoryPool::tuneAllocator() {
@@ -509,7 +509,7 @@ void PixelMemoryPool::tuneAllocator() {
   // The allocator's own thresholds grow with the largest mapped block freed (up to 32 MB, and twice that
   // kept free at the heap's top); fixed ones keep large blocks mapped apart and bound the freed memory kept
   // while the program draws. At rest, MemoryAtRest gives the free memory back.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHugePage));
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kOwnMappingBytes));
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
 #endif
 }

@@ -100,7 +100,7 @@ class PixelMemoryPool {
   static constexpr std::size_t kSmallestPooled = 128u << 10;
   static constexpr std::size_t kMaximumBuffers = 5;
   // Memory of at least this many bytes is mapped of its own.
-  static constexpr std::size_t kHugePage = 2u << 20;
+  static constexpr std::size_t kOwnMappingBytes = 2u << 20;
   // A mapped buffer's room beyond its first bitmap, in quarters of it: a grow-in's later, larger frames fit.
   static constexpr std::size_t kRoomQuarters = 1;
 

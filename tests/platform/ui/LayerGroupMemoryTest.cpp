@@ -156,7 +156,7 @@ TEST(LayerGroupMemory, ALayerOnPooledMemoryGivesTheBytesOfCairosGroup) {
     }
     EXPECT_TRUE(sameBytes(expected.get(), drawn.get()));
     // The layer's group was drawn on the pool's memory, which it gave back.
-    EXPECT_GE(PixelMemoryPool::shared().bytes(), PixelMemoryPool::kHugePage);
+    EXPECT_GE(PixelMemoryPool::shared().bytes(), PixelMemoryPool::kOwnMappingBytes);
   }
   PixelMemoryPool::shared().removeAll();
 }
@@ -479,7 +479,7 @@ TEST(LayerGroupMemory, AGroupNothingWasDrawnIntoIsClearWithoutBeingRead) {
   }
 #ifdef __GLIBC__
   // Back to the threshold the program runs with (PixelMemoryPool::tuneAllocator).
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kHugePage));
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(PixelMemoryPool::kOwnMappingBytes));
 #endif
 }
 
