@@ -156,17 +156,26 @@ void fillRegion(cairo_surface_t* target, const cairo_region_t* region, std::uint
   const int stride = cairo_image_surface_get_stride(target);
   const int width = cairo_image_surface_get_width(target);
   const auto words = [&](int row) { return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride); };
+  std::size_t bytes = 0;
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t part;
+    cairo_region_get_rectangle(region, i, &part);
+    bytes += static_cast<std::size_t>(part.width) * static_cast<std::size_t>(part.height) * sizeof(std::uint32_t);
+  }
+  // Past the caches a large region's lines go straight to memory, not read in first.
+  const bool streams = bytes >= PixelMemoryPool::kStreamedBytes;
+  const auto set = streams ? PixelMemoryPool::streamWords : PixelMemoryPool::fillWords;
   for (int i = 0; i < count; ++i) {
     cairo_rectangle_int_t part;
     cairo_region_get_rectangle(region, i, &part);
     // ARGB32 rows hold no padding: rows as wide as the target are one run of words.
     if (part.x == 0 && part.width == width) {
-      PixelMemoryPool::fillWords(words(part.y), static_cast<std::size_t>(width) * static_cast<std::size_t>(part.height), pixel);
+      set(words(part.y), static_cast<std::size_t>(width) * static_cast<std::size_t>(part.height), pixel);
     } else {
-      for (int row = part.y; row < part.y + part.height; ++row)
-        PixelMemoryPool::fillWords(words(row) + part.x, static_cast<std::size_t>(part.width), pixel);
+      for (int row = part.y; row < part.y + part.height; ++row) set(words(row) + part.x, static_cast<std::size_t>(part.width), pixel);
     }
   }
+  if (streams) PixelMemoryPool::finishStreaming();
   cairo_surface_mark_dirty(target);
 }
 
@@ -196,26 +205,10 @@ void GraphicsContext::settleIn(const std::array<int, 4>& box) const {
 
 void GraphicsContext::setUnsetAs(const std::array<int, 4>& box, std::uint32_t pixel) const {
   if (!unset_ || box[2] <= box[0] || box[3] <= box[1]) return;
-  cairo_surface_flush(unset_);
-  unsigned char* data = cairo_image_surface_get_data(unset_);
-  const int stride = cairo_image_surface_get_stride(unset_);
-  const int width = cairo_image_surface_get_width(unset_);
-  auto* first = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(box[1]) * stride) + box[0];
-  const std::size_t rowWords = static_cast<std::size_t>(box[2] - box[0]), rows = static_cast<std::size_t>(box[3] - box[1]);
-  // Past the caches a large box's lines go straight to memory, not read in first.
-  const bool streams = rowWords * rows * sizeof(std::uint32_t) >= PixelMemoryPool::kStreamedBytes;
-  const auto set = [streams, pixel](std::uint32_t* words, std::size_t count) {
-    streams ? PixelMemoryPool::streamWords(words, count, pixel) : PixelMemoryPool::fillWords(words, count, pixel);
-  };
-  // ARGB32 rows hold no padding: rows as wide as the target are one run of words.
-  if (box[0] == 0 && box[2] == width) {
-    set(first, rowWords * rows);
-  } else {
-    for (std::size_t row = 0; row < rows; ++row)
-      set(reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(first) + static_cast<std::ptrdiff_t>(row) * stride), rowWords);
-  }
-  if (streams) PixelMemoryPool::finishStreaming();
-  cairo_surface_mark_dirty_rectangle(unset_, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+  const cairo_rectangle_int_t r = rectangleOf(box);
+  cairo_region_t* region = cairo_region_create_rectangle(&r);
+  fillRegion(unset_, region, pixel);
+  cairo_region_destroy(region);
   coverUnset(box);
 }
 
