@@ -58,6 +58,12 @@ Bitmap Bitmap::unset(Size size, double scale) {
   return b;
 }
 
+void Bitmap::prepare(Size size, double scale) {
+  if (!(size.width > 0) || !(size.height > 0)) return;
+  const auto [w, h] = pixelExtent(size, scale > 0 ? scale : 1);
+  PixelMemoryPool::shared().prepare(w, h);
+}
+
 Bitmap Bitmap::withPixels(int width, int height, double scale) {
   Bitmap b;
   b.scale_ = scale > 0 ? scale : 1;

@@ -27,6 +27,9 @@ class Bitmap {
   // The size of Bitmap(size, scale) with its pixels unset (what its memory held): only for a context that
   // sets every pixel itself, as GraphicsContext does told TargetPixels::unset.
   static Bitmap unset(Size size, double scale);
+  // The memory of a bitmap of `size` at `scale` starts coming in for one about to be drawn
+  // (PixelMemoryPool::prepare).
+  static void prepare(Size size, double scale);
   // The premultiplied ARGB pixel that filling `color` over a transparent pixel leaves, as cairo makes it.
   static std::uint32_t filledPixel(const RGBA& color);
   // A copy of `width` x `height` premultiplied ARGB values, row by row (a captured picture); an empty

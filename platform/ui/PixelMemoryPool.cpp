@@ -74,6 +74,51 @@ void bringIn(void* pages, std::size_t bytes) {
   for (std::thread& helper : helpers) helper.join();
 }
 
+// Fresh pages (reading zero) brought in on threads of their own while the program goes on, a part of 256 KB
+// at a time; whoever then needs them takes the parts not yet begun itself and waits for those under way.
+// Each page is written, not populated by madvise: a write fault takes the lock of its mapping alone, where
+// the madvise call holds the address space's, and the program's own allocations (an mmap for a thread's
+// stack or a large block) waited behind it, for the whole bring-in, slower than drawing without it.
+class ComingIn {
+ public:
+  ComingIn(unsigned char* data, std::size_t bytes) : data_(data), bytes_(bytes), parts_((bytes + kPart - 1) / kPart) {
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min({parts_, std::max<std::size_t>(1, processors - 1), std::size_t{4}});
+    for (std::size_t i = 0; i < helpers; ++i) {
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // the rest come in on the thread that needs them
+      }
+    }
+  }
+  ~ComingIn() { finish(); }
+  ComingIn(const ComingIn&) = delete;
+  ComingIn& operator=(const ComingIn&) = delete;
+
+  // Every page in; on the thread that owns this.
+  void finish() {
+    work();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPart = 256u << 10;
+  void work() {
+    for (std::size_t part = next_++; part < parts_; part = next_++) {
+      const std::size_t from = part * kPart;
+      auto* at = reinterpret_cast<volatile unsigned char*>(data_ + from);
+      const std::size_t end = std::min(kPart, bytes_ - from);
+      for (std::size_t page = 0; page < end; page += pageSize()) at[page] = 0;
+    }
+  }
+  unsigned char* const data_;
+  const std::size_t bytes_, parts_;
+  std::atomic<std::size_t> next_{0};
+  std::vector<std::thread> threads_;
+};
+
 // Brings all the whole pages of a range in.
 void bringInWhole(void* data, std::size_t bytes) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
@@ -109,12 +154,21 @@ class Buffer {
     b.untouched_ = true;
     return b;
   }
+  // The same, its first `bytes` coming in from now on other threads.
+  static Buffer comingIn(std::size_t bytes) {
+    Buffer b = make(bytes);
+    if (!b.mapped_) return b;
+    b.in_ = std::min(roundUp(bytes, pageSize()), b.size_);
+    b.coming_ = std::make_unique<ComingIn>(b.data_, b.in_);
+    return b;
+  }
   Buffer(Buffer&& o) noexcept
       : data_(std::exchange(o.data_, nullptr)),
         size_(std::exchange(o.size_, 0)),
         in_(std::exchange(o.in_, 0)),
         mapped_(std::exchange(o.mapped_, false)),
-        untouched_(std::exchange(o.untouched_, false)) {}
+        untouched_(std::exchange(o.untouched_, false)),
+        coming_(std::move(o.coming_)) {}
   Buffer& operator=(Buffer&& o) noexcept {
     if (this != &o) {
       release();
@@ -123,6 +177,7 @@ class Buffer {
       in_ = std::exchange(o.in_, 0);
       mapped_ = std::exchange(o.mapped_, false);
       untouched_ = std::exchange(o.untouched_, false);
+      coming_ = std::move(o.coming_);
     }
     return *this;
   }
@@ -140,6 +195,7 @@ class Buffer {
   // Handed to a bitmap of `bytes`: the pages it uses beyond those already in are brought in at once, or,
   // not `populated`, each as it is first written (and counted in from now on all the same).
   void handOut(std::size_t bytes, bool populated = true) {
+    coming_.reset();  // once every page is in
     untouched_ = false;
     if (!mapped_ || bytes <= in_) return;
     const std::size_t to = std::min(roundUp(bytes, pageSize()), size_);
@@ -149,6 +205,7 @@ class Buffer {
 
  private:
   void release() {
+    coming_.reset();
     if (!data_) return;
     if (mapped_)
       munmap(data_, size_);
@@ -161,6 +218,7 @@ class Buffer {
   std::size_t in_{0};  // the bytes from the start brought in
   bool mapped_{false};
   bool untouched_{false};
+  std::unique_ptr<ComingIn> coming_;  // while the pages counted in are still coming
 };
 
 const cairo_user_data_key_t kPooledMemory{};
@@ -184,6 +242,17 @@ struct PixelMemoryPool::State {
     const std::lock_guard lock(mutex);
     Buffer* best = fitting(bytes);
     return best ? kept.take(best) : Buffer{};
+  }
+
+  // A buffer for `bytes` coming in now, unless one kept would serve them.
+  void prepare(std::size_t bytes) {
+    std::vector<Buffer> dropped;
+    const std::lock_guard lock(mutex);
+    if (fitting(bytes)) return;
+    Buffer buffer = Buffer::comingIn(bytes);
+    if (!buffer) return;
+    const std::size_t held = buffer.held();
+    kept.keep(0, std::move(buffer), held, &dropped);
   }
 
   void giveBack(Buffer buffer) {
@@ -304,6 +373,13 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   // No room for the user data (out of memory): a surface of cairo's own instead.
   cairo_surface_destroy(surface);
   return cairo_image_surface_create(format, width, height);
+}
+
+void PixelMemoryPool::prepare(int width, int height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0 || height <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  if (bytes >= kOwnMappingBytes) state_->prepare(bytes);
 }
 
 bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {

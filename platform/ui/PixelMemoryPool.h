@@ -49,6 +49,13 @@ class PixelMemoryPool {
   cairo_surface_t* makeScratchA8Surface(int width, int height, bool clear);
   static constexpr std::size_t kLargestScratchMask = 256u << 10;
 
+  // Memory for an ARGB32 bitmap of `width` x `height` pixels about to be drawn (a window's backing store,
+  // made as the window server takes the window or its size): unless the pool keeps a buffer that would
+  // serve it, one is mapped and its pages start coming in on threads of their own at once, while the
+  // program builds what it will draw; the bitmap that takes it waits only for what has not come in yet.
+  // Kept like a released buffer (let go at rest) until then. Nothing for bitmaps under kOwnMappingBytes.
+  void prepare(int width, int height);
+
   // Whether an ARGB32 surface of `width` x `height` pixels made now would take memory the pool keeps
   // (already in), not memory of its own.
   bool holdsMemoryFor(int width, int height) const;

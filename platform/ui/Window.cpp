@@ -153,7 +153,14 @@ void Window::push() {
 bool Window::enterWindowServer() {
   if (!bridge_ || number_) return false;
   number_ = bridge_->addWindow(record());
+  prepareBackingStore();
   return true;
+}
+
+void Window::prepareBackingStore() const {
+  // The window server makes a window's backing store as it takes the window in and as its size changes
+  // on screen: its memory comes in while the content is built, before the first frame is drawn into it.
+  if (bridge_ && number_) Bitmap::prepare(frame_.size, backingScaleFactor());
 }
 
 Rect Window::globalFrame() const {
@@ -170,7 +177,9 @@ double Window::backingScaleFactor() const { return bridge_ ? bridge_->scaleFor(g
 
 void Window::setFrame(Rect frame, bool) {
   const double dx = frame.minX() - frame_.minX(), dy = frame.maxY() - frame_.maxY();
+  const bool resized = frame.size.width != frame_.size.width || frame.size.height != frame_.size.height;
   frame_ = frame;
+  if (resized && visible_) prepareBackingStore();
   if (content_) content_->setFrame(Rect{0, 0, frame.width(), frame.height()});
   push();
   const double scale = backingScaleFactor();
@@ -371,8 +380,12 @@ bool Window::canBecomeMainWindow() const { return !panel_ && !sheet_ && (style_ 
 
 void Window::orderFront() {
   hiddenByDeactivation_ = false;
+  const bool shows = !visible_;
   visible_ = true;
-  if (!enterWindowServer()) push();
+  if (!enterWindowServer()) {
+    if (shows) prepareBackingStore();
+    push();
+  }
   if (bridge_) bridge_->orderFront(number_);
   orderAttachedFront();
 }
@@ -506,8 +519,12 @@ void Window::resignKey() {
 
 void Window::orderBelow(uint32_t relativeTo) {
   hiddenByDeactivation_ = false;
+  const bool shows = !visible_;
   visible_ = true;
-  if (!enterWindowServer()) push();
+  if (!enterWindowServer()) {
+    if (shows) prepareBackingStore();
+    push();
+  }
   if (!bridge_ || !bridge_->orderBelow(number_, relativeTo)) {
     if (bridge_) bridge_->orderFront(number_);
   }

@@ -397,6 +397,7 @@ class Window {
   void push();
   // Numbers and lists a window first ordered in, with its record; false when it already was.
   bool enterWindowServer();
+  void prepareBackingStore() const;
   void updateTracking(const MouseEvent& e);
   // A press on a title-bar button, its drags and its release: true when the event was the button's.
   bool trackTitleBarButton(const MouseEvent& e);

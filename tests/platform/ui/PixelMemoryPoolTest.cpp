@@ -3,7 +3,8 @@
 // bound, for bitmaps left unset too; a panel's bitmap is kept for the next; a shadow's mask on kept
 // memory starts clear, and a scratch mask reuses the last one's memory but never a held one's; bringing
 // memory in leaves what it holds; a run of words is filled exactly; a grow-in's frames share a buffer,
-// whose pages are in when it is made; and the bound counts the pages held, not the room.
+// whose pages are in when it is made, or before for a bitmap about to be drawn; and the bound counts the
+// pages held, not the room.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -300,6 +301,34 @@ TEST(PixelMemoryPool, AFirstBitmapsPagesAreInWhenItIsMade) {
     }
     EXPECT_LT(pageFaults() - before, 8) << "its pages are in";
   }
+}
+
+// A bitmap about to be drawn (a window's backing store) has its memory coming in before it is made: the
+// next bitmap of its size takes that buffer, reading clear, its pages in; a second word for a size the
+// pool already serves maps nothing more, a small bitmap gets nothing ahead, and memory still coming in
+// can be let go at once.
+TEST(PixelMemoryPool, ABitmapAboutToBeDrawnFindsItsMemoryIn) {
+  PixelMemoryPool pool(PixelMemoryPool::kDefaultByteLimit);
+  const int width = 2080, height = 1280;  // a window of 1040 x 640 at scale 2: 10.2 MB
+  pool.prepare(width, height);
+  pool.prepare(width, height);
+  pool.prepare(width - 8, height - 8);
+  EXPECT_EQ(pool.count(), 1u) << "one buffer serves the three";
+  EXPECT_EQ(pool.bytes(), static_cast<std::size_t>(width) * height * 4);
+  pool.prepare(400, 300);
+  EXPECT_EQ(pool.count(), 1u) << "a bitmap under 2 MB comes from the allocator as it is made";
+
+  Surface s(pool.makeARGBSurface(width, height));
+  EXPECT_EQ(pool.count(), 0u) << "the bitmap took the buffer";
+  const long before = pageFaults();
+  EXPECT_TRUE(allTransparent(s.get()));
+  auto* words = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s.get()));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; i += 1024) words[i] = 0xff000000u;
+  EXPECT_LT(pageFaults() - before, 8) << "its pages are in";
+
+  pool.prepare(3456, 2234);  // a full screen's overlay, let go while it still comes in
+  pool.removeAll();
+  EXPECT_EQ(pool.count(), 0u);
 }
 
 // The bound is on the memory the buffers hold: the room a buffer is mapped with beyond its pages is not

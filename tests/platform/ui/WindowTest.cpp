@@ -1,6 +1,6 @@
 // Windows and panels on the simulated desktop, platform views (drawing, mouse, tracking areas, cursor
 // rectangles, first responder), hosting in both directions, AppKit-style controls, undo managers, the
-// menu-bar extra and the desktop drawn to an image.
+// menu-bar extra, the desktop drawn to an image and the backing store's memory coming in ahead of a frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/MenuBarExtra.h"
+#include "platform/ui/PixelMemoryPool.h"
 #include "tests/support/ViewHarness.h"
 #include "platform/ui/Views.h"
 #include "platform/ui/Window.h"
@@ -385,6 +386,32 @@ TEST_F(WindowTest, OpaqueFrameIsItsBackgroundWithNothingOfTheFrameBefore) {
     EXPECT_EQ(differing, 0) << c.name;
     EXPECT_NE(drawn.pixel(drawn.pixelWidth() / 2, drawn.pixelHeight() / 2), (RGBA{1, 0, 0, 1})) << c.name;
   }
+}
+
+// The window server makes a window's backing store as it takes the window in, as the window comes on
+// screen and as its size changes there: the memory of the first frame starts coming in then, while the
+// content is built, and the frame is drawn on it. A hidden window's new size waits for its showing.
+TEST_F(WindowTest, AWindowsBackingStoreComesInBeforeItsFirstFrame) {
+  PixelMemoryPool& pool = PixelMemoryPool::shared();
+  pool.removeAll();
+  Window window(Rect{0, 0, 1040, 640}, kTitled, false, &bridge);
+  const double scale = window.backingScaleFactor();
+  ASSERT_GE(1040 * 640 * scale * scale * 4, PixelMemoryPool::kOwnMappingBytes);
+  EXPECT_EQ(pool.count(), 1u) << "taken into the window server";
+  {
+    const Bitmap frame = window.render(scale);
+    EXPECT_EQ(pool.count(), 0u) << "the first frame is drawn on it";
+  }
+  window.setFrame(Rect{0, 0, 1400, 880});
+  EXPECT_EQ(pool.count(), 1u) << "off screen: the new size waits";
+  window.orderFront();
+  EXPECT_EQ(pool.count(), 2u) << "shown at a size the kept buffer cannot hold";
+  window.setFrame(Rect{0, 0, 1400, 900});
+  EXPECT_EQ(pool.count(), 2u) << "a like size is served by what is kept";
+  pool.removeAll();
+  Window small(Rect{0, 0, 240, 52}, kBorderless, true, &bridge);
+  small.orderFront();
+  EXPECT_EQ(pool.count(), 0u) << "small bitmaps come from the allocator as they are drawn";
 }
 
 TEST_F(WindowTest, PlatformViewInsideDeclarativeViews) {
