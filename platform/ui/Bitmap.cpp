@@ -58,10 +58,10 @@ Bitmap Bitmap::unset(Size size, double scale) {
   return b;
 }
 
-void Bitmap::prepare(Size size, double scale) {
-  if (!(size.width > 0) || !(size.height > 0)) return;
+bool Bitmap::prepare(Size size, double scale) {
+  if (!(size.width > 0) || !(size.height > 0)) return false;
   const auto [w, h] = pixelExtent(size, scale > 0 ? scale : 1);
-  PixelMemoryPool::shared().prepare(w, h);
+  return PixelMemoryPool::shared().prepare(w, h);
 }
 
 Bitmap Bitmap::withPixels(int width, int height, double scale) {

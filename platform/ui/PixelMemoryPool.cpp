@@ -245,14 +245,15 @@ struct PixelMemoryPool::State {
   }
 
   // A buffer for `bytes` coming in now, unless one kept would serve them.
-  void prepare(std::size_t bytes) {
+  bool prepare(std::size_t bytes) {
     std::vector<Buffer> dropped;
     const std::lock_guard lock(mutex);
-    if (fitting(bytes)) return;
+    if (fitting(bytes)) return false;
     Buffer buffer = Buffer::comingIn(bytes);
-    if (!buffer) return;
+    if (!buffer) return false;
     const std::size_t held = buffer.held();
     kept.keep(0, std::move(buffer), held, &dropped);
+    return true;
   }
 
   void giveBack(Buffer buffer) {
@@ -375,11 +376,11 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   return cairo_image_surface_create(format, width, height);
 }
 
-void PixelMemoryPool::prepare(int width, int height) {
+bool PixelMemoryPool::prepare(int width, int height) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  if (stride <= 0 || height <= 0) return;
+  if (stride <= 0 || height <= 0) return false;
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-  if (bytes >= kOwnMappingBytes) state_->prepare(bytes);
+  return bytes >= kOwnMappingBytes && state_->prepare(bytes);
 }
 
 bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {

@@ -54,7 +54,8 @@ class PixelMemoryPool {
   // serve it, one is mapped and its pages start coming in on threads of their own at once, while the
   // program builds what it will draw; the bitmap that takes it waits only for what has not come in yet.
   // Kept like a released buffer (let go at rest) until then. Nothing for bitmaps under kOwnMappingBytes.
-  void prepare(int width, int height);
+  // True when memory was mapped for it (no kept buffer served it).
+  bool prepare(int width, int height);
 
   // Whether an ARGB32 surface of `width` x `height` pixels made now would take memory the pool keeps
   // (already in), not memory of its own.

@@ -11,6 +11,7 @@
 #include "platform/foundation/DebugCheck.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AttachedSheets.h"
+#include "platform/ui/HeapAhead.h"
 #include "platform/ui/SystemUISettings.h"
 #include "platform/ui/EventDelivery.h"
 #include "platform/ui/EventMonitor.h"
@@ -160,7 +161,9 @@ bool Window::enterWindowServer() {
 void Window::prepareBackingStore() const {
   // The window server makes a window's backing store as it takes the window in and as its size changes
   // on screen: its memory comes in while the content is built, before the first frame is drawn into it.
-  if (bridge_ && number_) Bitmap::prepare(frame_.size, backingScaleFactor());
+  // A surface whose backing store nothing kept served is new: the heap its building and drawing take
+  // comes in too.
+  if (bridge_ && number_ && Bitmap::prepare(frame_.size, backingScaleFactor())) HeapAhead::grow();
 }
 
 Rect Window::globalFrame() const {

@@ -20,6 +20,7 @@ const std::vector<Unbounded> kNoCaches = {
     {"platform/ui/Accessibility.cpp", "cursor", "where VoiceOver's cursor is"},
     {"platform/ui/View.cpp", "kinds", "the identity of each named kind of view, which must last as long as the process"},
     {"platform/ui/DraggingSession.cpp", "slot", "the drag under way"},
+    {"platform/ui/HeapAhead.cpp", "b", "the heap's bring-in under way, which keeps nothing once done"},
     {"platform/ui/DraggingSession.cpp", "handler", "the program's drop handler"},
     {"platform/ui/EventDelivery.cpp", "type", "the type of the event under delivery"},
     {"platform/ui/EventDelivery.cpp", "h", "what a delivery under way holds alive, empty between deliveries"},
