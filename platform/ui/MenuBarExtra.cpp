@@ -50,9 +50,10 @@ bool MenuBarExtra::choose(const std::string& path) const {
   return true;
 }
 
-void MenuBarExtra::openMenu(Rect itemFrame, Appearance appearance, WindowBridge* bridge) {
+void MenuBarExtra::openMenu(Rect itemFrame, Appearance appearance, WindowBridge* bridge, bool byPress) {
   closeMenu();
   MenuWindow::Options o;
+  o.openedByPress = byPress;
   o.items = menuItems();
   o.anchor = itemFrame;
   o.placement = MenuPlacement::pullDown;
@@ -72,7 +73,7 @@ bool MenuBarExtra::press(Rect itemFrame) {
     closeMenu();
     return true;
   }
-  openMenu(itemFrame, appearanceFor(SystemUISettings::current().colorScheme, false));
+  openMenu(itemFrame, appearanceFor(SystemUISettings::current().colorScheme, false), nullptr, true);
   if (Platform::installed() && Platform::current().notifications) {
     Notification opened(MenuTracking::didBeginTrackingNotification);
     opened.userInfo.emplace(MenuTracking::currentEventWindowClassKey, std::string(MenuTracking::statusBarWindowClass));

@@ -58,7 +58,8 @@ class MenuBarExtra {
   bool choose(const std::string& path) const;
   // Menu style: the item was clicked in its bar at `itemFrame` (global, y down): its menu opens below it
   // in a menu window, built afresh, and tracks until an item is chosen or it closes.
-  void openMenu(Rect itemFrame, Appearance appearance, WindowBridge* bridge = nullptr);
+  // `byPress`: the press on the item that opens it is still down (its drag and release go to the menu).
+  void openMenu(Rect itemFrame, Appearance appearance, WindowBridge* bridge = nullptr, bool byPress = false);
   void closeMenu();
   // The user pressed the item in its bar at `itemFrame` (global, y down): a menu-style item opens its
   // menu below it, or closes it when it is open, and the application tells that a menu began tracking

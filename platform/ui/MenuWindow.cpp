@@ -253,6 +253,7 @@ Size menuSize(const std::vector<MenuItem>& items, double minWidth) { return layo
 
 std::shared_ptr<MenuWindow> MenuWindow::open(Options options) {
   if (MenuWindow* open = tracking()) open->cancel();
+  const bool openedByPress = options.openedByPress;
   WindowBridge* bridge = options.bridge ? options.bridge : Window::defaultBridge();
   options.bridge = bridge;
   const double primaryHeight = bridge ? bridge->primaryHeight() : 0;
@@ -282,7 +283,7 @@ std::shared_ptr<MenuWindow> MenuWindow::open(Options options) {
   keys.isOpen = [raw] { return raw->open_; };
   menu->keys_ = std::make_unique<TransientSurface>(TransientSurface::Kind::menu, std::move(keys));
   // Opened by a press still down (a pop-up button's mouse-down): its drag and release come here.
-  if (Window::handlingMouseDown()) menu->openingPress_ = true;
+  if (openedByPress || Window::handlingMouseDown()) menu->openingPress_ = true;
   return menu;
 }
 

@@ -56,6 +56,9 @@ class MenuWindow final : public Window {
     WindowBridge* bridge{nullptr};  // null: the default bridge
     // Called once when the menu closes, chosen or not, before a chosen item's action runs.
     std::function<void()> onClose;
+    // Opened by a press still down outside any of the program's windows (on its status item): its drag
+    // and release come to the menu as those of a press in a window do.
+    bool openedByPress{false};
   };
 
   // Opens a menu (closing the one open) and starts tracking it. The caller owns it; a menu let go while
