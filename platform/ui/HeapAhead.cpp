@@ -12,10 +12,28 @@
 #include <system_error>
 #include <thread>
 
+// Under the address sanitizer the heap is the sanitizer's own, which takes no block from a top.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLMERE_PLAIN_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLMERE_PLAIN_HEAP 0
+#endif
+#endif
+#ifndef QUILLMERE_PLAIN_HEAP
+#define QUILLMERE_PLAIN_HEAP 1
+#endif
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && QUILLMERE_PLAIN_HEAP
+#define QUILLMERE_HEAP_AHEAD 1
+#else
+#define QUILLMERE_HEAP_AHEAD 0
+#endif
+
 namespace quillmere::platform::ui {
 
 static_assert(HeapAhead::kBytes < PixelMemoryPool::kOwnMappingBytes);
 
+#if QUILLMERE_HEAP_AHEAD
 namespace {
 
 // The one bring-in thread, joined before the next and as the program ends.
@@ -36,25 +54,23 @@ Bringer& bringer() {
 // lock through each call, which the main thread's own mappings then wait for no longer than a part.
 // Populating leaves what the memory holds: the main thread may already be allocating from it.
 void bringIn(std::uintptr_t from, std::uintptr_t to) {
-#ifdef MADV_POPULATE_WRITE
   constexpr std::uintptr_t kPart = 64u << 10;
   for (std::uintptr_t at = from; at < to; at += kPart)
     if (madvise(reinterpret_cast<void*>(at), std::min(kPart, to - at), MADV_POPULATE_WRITE) != 0) return;
-#else
-  (void)from;
-  (void)to;
-#endif
 }
 
 }  // namespace
+#endif
 
 void HeapAhead::finish() {
+#if QUILLMERE_HEAP_AHEAD
   Bringer& b = bringer();
   if (b.thread.joinable()) b.thread.join();
+#endif
 }
 
 void HeapAhead::grow() {
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+#if QUILLMERE_HEAP_AHEAD
   Bringer& b = bringer();
   if (b.running.load(std::memory_order_acquire)) return;
   if (b.thread.joinable()) b.thread.join();
