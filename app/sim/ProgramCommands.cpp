@@ -8,7 +8,8 @@
 //   services             prints the services the program was assembled with ("services: window drags, ...")
 //   click status-item    a click on the program's menu-bar item: its status menu opens (a second one closes it)
 //   menu                 prints the status menu (opening it first, as a click would, when it is closed)
-//   menu choose ID       clicks an item in the drawn status menu (an alternate with Option held), which closes
+//   menu choose ID       clicks an item in the drawn status menu (scrolled to in a cut menu; an alternate with
+//                        Option held), which closes the menu
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -278,11 +279,32 @@ struct ProgramRuntime {
   }
   bool isStatusMenuOpen() const { return scene && scene->menuBarExtra().isMenuOpen(); }
 
-  // Chooses an item of the open status menu as the user does: the pointer onto its row, Option held for
-  // an alternate, and a click there.
+  // A menu cut at the screen's edge scrolls the item's row into view first, as a user scrolls it: the
+  // pointer over the rows and the wheel turned a row at a time towards it.
+  void scrollStatusMenuToItem(platform::ui::MenuWindow& menu, const std::string& identifier) {
+    constexpr double kStep = 22;
+    constexpr int kMostSteps = 500;
+    for (int step = 0; step < kMostSteps; ++step) {
+      const auto row = menu.globalFrameOfItem(identifier);
+      if (!row) return;
+      const platform::Rect g = menu.globalFrame(), view = menu.rowViewport();
+      const double top = g.minY() + view.minY(), bottom = g.minY() + view.maxY();
+      if (row->minY() >= top - 0.5 && row->maxY() <= bottom + 0.5) return;
+      const double before = menu.scrollOffset();
+      host.input().movePointer({g.midX(), (top + bottom) / 2});
+      // A wheel turned down brings the rows below into view.
+      host.input().scroll(0, row->minY() < top ? kStep : -kStep);
+      if (!menu.isOpen() || menu.scrollOffset() == before) return;
+    }
+  }
+
+  // Chooses an item of the open status menu as the user does: the pointer onto its row (scrolled into
+  // view where the menu is cut), Option held for an alternate, and a click there.
   void clickStatusMenuItem(const std::string& identifier, bool alternate) {
     platform::ui::MenuWindow* menu = scene ? scene->menuBarExtra().menuWindow() : nullptr;
     if (!menu || !menu->isOpen()) throw ScriptError("the status menu is not open");
+    if (!menu->globalFrameOfItem(identifier)) throw ScriptError("no menu item \"" + identifier + "\" in the drawn menu");
+    scrollStatusMenuToItem(*menu, identifier);
     const auto row = menu->globalFrameOfItem(identifier);
     if (!row) throw ScriptError("no menu item \"" + identifier + "\" in the drawn menu");
     sim::Desktop& desktop = host.desktop();
@@ -382,7 +404,7 @@ void addProgramCommands(ScriptHost& host) {
                                  << (alternate.enabled ? "enabled" : "disabled") << '\n';
                     }
                   });
-  host.addCommand("menu choose", "menu choose IDENTIFIER  (the pointer onto the status-menu item's row and a click there; an alternate's with Option held)",
+  host.addCommand("menu choose", "menu choose IDENTIFIER  (the pointer onto the status-menu item's row, scrolled into view in a cut menu, and a click there; an alternate's with Option held)",
                   [runtime](const Args& a) {
                     if (a.size() != 1) throw ScriptError("menu choose takes one item identifier");
                     runtime->openStatusMenu();
