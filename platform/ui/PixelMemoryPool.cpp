@@ -246,13 +246,17 @@ struct PixelMemoryPool::State {
 
   // A buffer for `bytes` coming in now, unless one kept would serve them.
   bool prepare(std::size_t bytes) {
-    std::vector<Buffer> dropped;
-    const std::lock_guard lock(mutex);
-    if (fitting(bytes)) return false;
-    Buffer buffer = Buffer::comingIn(bytes);
-    if (!buffer) return false;
-    const std::size_t held = buffer.held();
-    kept.keep(0, std::move(buffer), held, &dropped);
+    {
+      std::vector<Buffer> dropped;
+      const std::lock_guard lock(mutex);
+      if (fitting(bytes)) return false;
+      Buffer buffer = Buffer::comingIn(bytes);
+      if (!buffer) return false;
+      const std::size_t held = buffer.held();
+      kept.keep(0, std::move(buffer), held, &dropped);
+    }
+    // Memory no bitmap holds yet: should none take it (a window never drawn), the rest gives it back.
+    MemoryAtRest::memoryLetGo();
     return true;
   }
 

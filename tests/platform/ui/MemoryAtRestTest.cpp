@@ -1,5 +1,6 @@
-// What drawing keeps goes back once the program has rested after a surface let its memory go; of the
-// allocator's free memory below the heap's top, a bounded amount stays in for the next drawing.
+// What drawing keeps goes back once the program has rested after a surface let its memory go (memory
+// brought in for a bitmap never drawn counts as let go); of the allocator's free memory below the heap's
+// top, a bounded amount stays in for the next drawing.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -18,6 +19,24 @@
 
 namespace quillmere::platform::ui {
 namespace {
+
+// Memory brought in for a bitmap about to be drawn that none takes (a window shown and never drawn)
+// counts as let go: it goes back at rest like a released bitmap's.
+TEST(MemoryAtRest, MemoryBroughtInForABitmapNeverDrawnGoesBackAtRest) {
+  VirtualMainLoop loop;
+  Platform record;
+  record.mainLoop = &loop;
+  ScopedPlatform installed{record};
+  PixelMemoryPool& pool = PixelMemoryPool::shared();
+  pool.removeAll();
+  loop.advance(seconds(MemoryAtRest::kRest * 2));
+  ASSERT_FALSE(MemoryAtRest::waiting());
+  ASSERT_TRUE(pool.prepare(2080, 1280));
+  EXPECT_EQ(pool.count(), 1u);
+  EXPECT_TRUE(MemoryAtRest::waiting());
+  loop.advance(seconds(MemoryAtRest::kRest + 0.01));
+  EXPECT_EQ(pool.count(), 0u) << "given back at rest";
+}
 
 TEST(MemoryAtRest, ThePoolsBuffersGoBackOnceTheProgramHasRestedAfterTheLastLetGo) {
   VirtualMainLoop loop;
