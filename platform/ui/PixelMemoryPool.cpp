@@ -2,6 +2,7 @@
 
 #include "platform/ui/BoundedCache.h"
 #include "platform/ui/MemoryAtRest.h"
+#include "platform/ui/PagesComingIn.h"
 
 #include <cairo.h>
 #include <emmintrin.h>
@@ -13,14 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,86 +36,19 @@ std::size_t pageSize() {
   return size;
 }
 
-// Brings whole pages in with one call where the kernel can (Linux 5.14 on), else by writing to each
-// the byte it holds; what the memory holds stays.
-void bringInPages(void* pages, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  if (madvise(pages, bytes, MADV_POPULATE_WRITE) == 0) return;
-#endif
-  auto* at = static_cast<volatile unsigned char*>(pages);
-  for (std::size_t page = 0; page < bytes; page += pageSize()) at[page] = at[page];
-}
-
-// The same, a large range in parts of whole 2 MB brought in at once by up to three threads beside this one:
-// the kernel clears and maps fresh memory on the processor that asks for it, so the
-// memory of a full-screen bitmap (30 to 60 MB at scale 2) comes in about twice as fast on four as on one.
-// Parts of 2 MB and more: a window's bitmap of 10 to 11 MB (the workspace window's, the settings') came
-// in on two threads, about 0.4 ms slower than on four.
+// Brings the pages of a range in, leaving what they hold: a large range on up to three threads beside this
+// one, in parts of 2 MB. The kernel clears and maps fresh memory on the processor that asks for it, so the
+// memory of a full-screen bitmap (30 to 60 MB at scale 2) comes in about twice as fast on four as on one;
+// a window's bitmap of 10 to 11 MB (the workspace window's, the settings') came in on two threads about
+// 0.4 ms slower than on four.
 void bringIn(void* pages, std::size_t bytes) {
-  constexpr std::size_t kShared = 8u << 20, kLeastPart = 2u << 20;
-  const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t parts = std::min({bytes / kLeastPart, processors, std::size_t{4}});
-  if (bytes < kShared || parts < 2) return bringInPages(pages, bytes);
-  const auto start = reinterpret_cast<std::uintptr_t>(pages), end = start + bytes;
-  const std::size_t part = roundUp(bytes / parts, kLeastPart);
-  std::vector<std::thread> helpers;
-  for (std::uintptr_t from = roundUp(start + part, kLeastPart); from < end; from += part) {
-    void* at = reinterpret_cast<void*>(from);
-    const std::size_t length = std::min(part, end - from);
-    try {
-      helpers.emplace_back(bringInPages, at, length);
-    } catch (const std::system_error&) {
-      bringInPages(at, length);
-    }
-  }
-  bringInPages(pages, std::min<std::size_t>(roundUp(start + part, kLeastPart), end) - start);
-  for (std::thread& helper : helpers) helper.join();
+  constexpr std::size_t kShared = 8u << 20, kPart = 2u << 20;
+  PagesComingIn(pages, bytes, PagesComingIn::Way::populateOrRewrite, bytes < kShared ? 0 : PagesComingIn::helpersUpTo(3), kPart).finish();
 }
 
-// Fresh pages (reading zero) brought in on threads of their own while the program goes on, a part of 256 KB
-// at a time; whoever then needs them takes the parts not yet begun itself and waits for those under way.
-// Each page is written, not populated by madvise: a write fault takes the lock of its mapping alone, where
-// the madvise call holds the address space's, and the program's own allocations (an mmap for a thread's
-// stack or a large block) waited behind it, for the whole bring-in, slower than drawing without it.
-class ComingIn {
- public:
-  ComingIn(unsigned char* data, std::size_t bytes) : data_(data), bytes_(bytes), parts_((bytes + kPart - 1) / kPart) {
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t helpers = std::min({parts_, std::max<std::size_t>(1, processors - 1), std::size_t{4}});
-    for (std::size_t i = 0; i < helpers; ++i) {
-      try {
-        threads_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        break;  // the rest come in on the thread that needs them
-      }
-    }
-  }
-  ~ComingIn() { finish(); }
-  ComingIn(const ComingIn&) = delete;
-  ComingIn& operator=(const ComingIn&) = delete;
-
-  // Every page in; on the thread that owns this.
-  void finish() {
-    work();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
-
- private:
-  static constexpr std::size_t kPart = 256u << 10;
-  void work() {
-    for (std::size_t part = next_++; part < parts_; part = next_++) {
-      const std::size_t from = part * kPart;
-      auto* at = reinterpret_cast<volatile unsigned char*>(data_ + from);
-      const std::size_t end = std::min(kPart, bytes_ - from);
-      for (std::size_t page = 0; page < end; page += pageSize()) at[page] = 0;
-    }
-  }
-  unsigned char* const data_;
-  const std::size_t bytes_, parts_;
-  std::atomic<std::size_t> next_{0};
-  std::vector<std::thread> threads_;
-};
+// The part in which a buffer's pages come in while the program goes on (Buffer::comingIn), and how many
+// threads bring them.
+constexpr std::size_t kComingPart = 256u << 10, kComingHelpers = 4;
 
 // Brings all the whole pages of a range in.
 void bringInWhole(void* data, std::size_t bytes) {
@@ -159,7 +90,10 @@ class Buffer {
     Buffer b = make(bytes);
     if (!b.mapped_) return b;
     b.in_ = std::min(roundUp(bytes, pageSize()), b.size_);
-    b.coming_ = std::make_unique<ComingIn>(b.data_, b.in_);
+    // Written, not populated: the main thread's own mappings would wait behind the kernel's calls for the
+    // whole bring-in, and the openings came out slower than without it.
+    b.coming_ = std::make_unique<PagesComingIn>(b.data_, b.in_, PagesComingIn::Way::writeZero,
+                                                PagesComingIn::helpersUpTo(kComingHelpers), kComingPart);
     return b;
   }
   Buffer(Buffer&& o) noexcept
@@ -218,7 +152,7 @@ class Buffer {
   std::size_t in_{0};  // the bytes from the start brought in
   bool mapped_{false};
   bool untouched_{false};
-  std::unique_ptr<ComingIn> coming_;  // while the pages counted in are still coming
+  std::unique_ptr<PagesComingIn> coming_;  // while the pages counted in are still coming
 };
 
 const cairo_user_data_key_t kPooledMemory{};

@@ -14,6 +14,7 @@
 #include "kit/vocabulary/LibraryNames.h"
 #include "kit/windows/DockLayout.h"
 #include "platform/cg/Event.h"
+#include "platform/foundation/Sanitizers.h"
 #include "platform/sim/SimGestures.h"
 #include "platform/ui/TextEngine.h"
 #include "tests/support/MetricsTableTextEngine.h"
@@ -26,17 +27,7 @@ constexpr std::uint64_t kHeld = platform::EventFlags::option;
 
 // AddressSanitizer's allocator holds freed blocks back for a while, so that a run's short-lived copies add
 // up in its resident memory: the bound is the ordinary allocator's.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kResidentMemoryIsMeaningful = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kResidentMemoryIsMeaningful = false;
-#else
-constexpr bool kResidentMemoryIsMeaningful = true;
-#endif
-#else
-constexpr bool kResidentMemoryIsMeaningful = true;
-#endif
+constexpr bool kResidentMemoryIsMeaningful = !platform::kAddressSanitizer;
 
 // A field of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
 std::int64_t statusKilobytes(const std::string& field) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/Sanitizers.h"
 #include "platform/ui/HeapAhead.h"
 #include "platform/ui/PixelMemoryPool.h"
 
@@ -20,23 +21,11 @@ long threadFaults() {
   return u.ru_minflt + u.ru_majflt;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPlainAllocator = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPlainAllocator = false;
-#else
-constexpr bool kPlainAllocator = true;
-#endif
-#else
-constexpr bool kPlainAllocator = true;
-#endif
-
 TEST(HeapAhead, TheAllocationsThatFollowFindTheirPagesIn) {
 #ifndef __GLIBC__
   GTEST_SKIP() << "the heap grown ahead is the GNU allocator's";
 #endif
-  if (!kPlainAllocator) GTEST_SKIP() << "the sanitizer's allocator takes no block from a heap's top";
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator takes no block from a heap's top";
   PixelMemoryPool::tuneAllocator();
   HeapAhead::grow();
   HeapAhead::grow();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/foundation/Sanitizers.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/PixelMemoryPool.h"
@@ -20,13 +21,22 @@
 namespace quillmere::platform::ui {
 namespace {
 
+// A program's main loop on the virtual clock, installed for the rest to be counted on.
+struct ProgramLoop {
+  VirtualMainLoop loop;
+  Platform record = [this] {
+    Platform p;
+    p.mainLoop = &loop;
+    return p;
+  }();
+  ScopedPlatform installed{record};
+};
+
 // Memory brought in for a bitmap about to be drawn that none takes (a window shown and never drawn)
 // counts as let go: it goes back at rest like a released bitmap's.
 TEST(MemoryAtRest, MemoryBroughtInForABitmapNeverDrawnGoesBackAtRest) {
-  VirtualMainLoop loop;
-  Platform record;
-  record.mainLoop = &loop;
-  ScopedPlatform installed{record};
+  ProgramLoop program;
+  VirtualMainLoop& loop = program.loop;
   PixelMemoryPool& pool = PixelMemoryPool::shared();
   pool.removeAll();
   loop.advance(seconds(MemoryAtRest::kRest * 2));
@@ -39,10 +49,8 @@ TEST(MemoryAtRest, MemoryBroughtInForABitmapNeverDrawnGoesBackAtRest) {
 }
 
 TEST(MemoryAtRest, ThePoolsBuffersGoBackOnceTheProgramHasRestedAfterTheLastLetGo) {
-  VirtualMainLoop loop;
-  Platform record;
-  record.mainLoop = &loop;
-  ScopedPlatform installed{record};
+  ProgramLoop program;
+  VirtualMainLoop& loop = program.loop;
   PixelMemoryPool& pool = PixelMemoryPool::shared();
   pool.removeAll();
   const auto drawAndLetGo = [&] { cairo_surface_destroy(pool.makeARGBSurface(1000, 1000)); };
@@ -65,18 +73,6 @@ TEST(MemoryAtRest, ThePoolsBuffersGoBackOnceTheProgramHasRestedAfterTheLastLetGo
   EXPECT_EQ(pool.count(), 0u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPlainAllocator = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPlainAllocator = false;
-#else
-constexpr bool kPlainAllocator = true;
-#endif
-#else
-constexpr bool kPlainAllocator = true;
-#endif
-
 bool inMemory(const void* at) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   unsigned char in = 0;
@@ -89,7 +85,7 @@ TEST(MemoryAtRest, TheHeapsFreeBlocksStayInUpToTheBoundAndGoBackBeyond) {
 #ifndef __GLIBC__
   GTEST_SKIP() << "the allocator's own";
 #endif
-  if (!kPlainAllocator) GTEST_SKIP() << "AddressSanitizer's allocator holds freed blocks itself";
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's allocator holds freed blocks itself";
   const struct {
     const char* name;
     std::size_t bytes;
@@ -97,10 +93,7 @@ TEST(MemoryAtRest, TheHeapsFreeBlocksStayInUpToTheBoundAndGoBackBeyond) {
   } cases[] = {{"a drawing's small blocks", 1u << 20, true}, {"more than the bound", MemoryAtRest::kFreeKept + (4u << 20), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    VirtualMainLoop loop;
-    Platform record;
-    record.mainLoop = &loop;
-    ScopedPlatform installed{record};
+    ProgramLoop program;
     constexpr std::size_t kBlock = 48u << 10;
     std::vector<void*> blocks;
     for (std::size_t made = 0; made < c.bytes; made += kBlock) {
@@ -114,7 +107,7 @@ TEST(MemoryAtRest, TheHeapsFreeBlocksStayInUpToTheBoundAndGoBackBeyond) {
     for (void* block : blocks) std::free(block);
     ASSERT_TRUE(inMemory(middle));
     MemoryAtRest::memoryLetGo();
-    loop.advance(seconds(MemoryAtRest::kRest + 0.01));
+    program.loop.advance(seconds(MemoryAtRest::kRest + 0.01));
     EXPECT_EQ(inMemory(middle), c.stay);
     std::free(above);
   }
