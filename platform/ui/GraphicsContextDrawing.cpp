@@ -207,12 +207,12 @@ std::optional<ConcentricGradient> concentric(const ShapeStyle& style, const Rect
   return std::nullopt;
 }
 
-// Sets a radial or elliptical style as the source through an image of its pixels, when it can.
-bool setGradientImage(cairo_t* cr, Appearance appearance, const ShapeStyle& style, const Rect& bounds, const Rect& reach,
-                      GradientImagePlace* placed) {
+// A radial or elliptical style's pixels on cr's target, when they can be worked out on its grid.
+std::unique_ptr<ConcentricGradientPixels> gradientPixels(cairo_t* cr, Appearance appearance, const ShapeStyle& style, const Rect& bounds,
+                                                         const Rect& reach) {
   const Gradient* gradient = nullptr;
   const std::optional<ConcentricGradient> g = concentric(style, bounds, gradient);
-  return g && setConcentricGradientImage(cr, *g, *gradient, appearance, reach, placed);
+  return g ? ConcentricGradientPixels::make(cr, *g, *gradient, appearance, reach) : nullptr;
 }
 
 }  // namespace
@@ -245,15 +245,12 @@ void GraphicsContext::fill(const Path& p, const ShapeStyle& style, const Rect& b
         cairo_fill(cr_);
       };
       if (uncleared && cairo_get_group_target(cr_) != uncleared) clear();
-      GradientImagePlace placed;
-      if (!setGradientImage(cr_, appearance_, style, bounds, p.controlPointBounds(), &placed)) {
-        setSource(style, bounds);
-        placed = {};
-      }
-      if (fillAroundInterior(cr_, placed, p, rule, interior, uncleared)) {
+      const std::unique_ptr<ConcentricGradientPixels> pixels = gradientPixels(cr_, appearance_, style, bounds, p.controlPointBounds());
+      if (pixels && fillAroundInterior(cr_, *pixels, p, rule, interior, uncleared)) {
         uncleared = nullptr;
         return;
       }
+      if (!pixels || !pixels->setSource(cr_)) setSource(style, bounds);
       clear();
       fillPath();
     }, nullptr, nullptr, &marks);

@@ -605,26 +605,42 @@ std::uint32_t scaledByCover(std::uint32_t p, std::uint32_t cover) {
 }
 
 // The gradient's fill of fillAroundInterior below over a target that holds something there (a card's wash
-// filled straight onto the card): the boxes the shape covers whole get the image composed over them as
-// cairo composes a picture at full strength (at full cover the fill composes its source so), and the fill
-// itself composes the boxes around them, under a clip of those boxes alone, as it composes them unclipped.
-// False, having drawn nothing, where the target's pixels are not the device's own, or for an upright
-// rectangle, whose edges cairo composes otherwise under such a clip than without it.
-bool fillOverBackdropAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Path& path, FillRule rule,
+// filled straight onto the card): the boxes the shape covers whole get the gradient composed over them as
+// cairo composes a picture at full strength (at full cover the fill composes its source so), a band of
+// rows at a time worked out into an image of the band; and the fill itself composes the boxes around
+// them, each under a clip of it alone with an image of its own pixels as the source, as it composes them
+// unclipped. False, having drawn nothing, where the target's pixels are not the device's own, or for an
+// upright rectangle, whose edges cairo composes otherwise under such a clip than without it.
+bool fillOverBackdropAroundInterior(cairo_t* cr, const ConcentricGradientPixels& pixels, const Path& path, FillRule rule,
                                     const std::vector<PixelBox>& around, const std::vector<PixelBox>& held, const cairo_matrix_t& m,
                                     double sx, double sy, double ox, double oy) {
   if (sx != 1 || sy != 1 || !composesOnPixels() || uprightRectangle(path)) return false;
-  // The image's pixel (x, y) lies on the target's (placed.x + x, placed.y + y), the device's pixel (x, y) on
-  // the target's (x + ox, y + oy).
+  // The device's pixel (x, y) lies on the target's (x + ox, y + oy).
   const int dx = static_cast<int>(std::lround(ox)), dy = static_cast<int>(std::lround(oy));
-  const int shift[2] = {dx - placed.x, dy - placed.y};
-  // A box refused (for what holds for them all, so the first, before anything is drawn) is the fill's.
+  // A box refused (for what holds for them all, so the first band, before anything is drawn) is the fill's.
   std::vector<PixelBox> filled = around;
-  for (const PixelBox& b : held)
-    if (!composeWithAlphaOnPixels(cr, placed.image, shift, {b.x0 - dx, b.y0 - dy, b.x1 - dx, b.y1 - dy}, 1)) {
-      if (&b == &held.front()) return false;
-      filled.push_back(b);
+  // Bands of some 64 KB: worked out and composed while they are in the processor's cache.
+  constexpr int kBandPixels = 16384;
+  std::vector<std::uint32_t> band;
+  for (const PixelBox& b : held) {
+    const int width = b.x1 - b.x0, rows = std::max(1, kBandPixels / std::max(width, 1));
+    band.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(std::min(rows, b.y1 - b.y0)));
+    for (int y = b.y0; y < b.y1; y += rows) {
+      const PixelBox part{b.x0, y, b.x1, std::min(y + rows, b.y1)};
+      pixels.write({part.x0, part.y0, part.x1, part.y1}, band.data(), width);
+      cairo_surface_t* image = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(band.data()), CAIRO_FORMAT_ARGB32,
+                                                                   width, part.y1 - part.y0, width * 4);
+      // The band's pixel (x, y) lies on the device's (x + part.x0 - dx, y + part.y0 - dy).
+      const int shift[2] = {dx - part.x0, dy - part.y0};
+      const bool composed = composeWithAlphaOnPixels(cr, image, shift, {part.x0 - dx, part.y0 - dy, part.x1 - dx, part.y1 - dy}, 1);
+      cairo_surface_destroy(image);
+      if (!composed) {
+        if (&b == &held.front() && y == b.y0) return false;
+        filled.push_back({b.x0, y, b.x1, b.y1});
+        break;
+      }
     }
+  }
   // A box at a time: under a clip of them all, cairo composes every row of their extent.
   cairo_set_fill_rule(cr, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   for (const PixelBox& b : filled) {
@@ -634,8 +650,11 @@ bool fillOverBackdropAroundInterior(cairo_t* cr, const GradientImagePlace& place
     cairo_rectangle(cr, b.x0 - dx, b.y0 - dy, b.x1 - b.x0, b.y1 - b.y0);
     cairo_clip(cr);
     cairo_set_matrix(cr, &m);
-    setCairoPath(cr, path);
-    cairo_fill(cr);
+    // The box with a pixel more about it, as the gradient's extent has about the fill's reach.
+    if (pixels.setSource(cr, std::array<int, 4>{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1})) {
+      setCairoPath(cr, path);
+      cairo_fill(cr);
+    }
     cairo_restore(cr);
   }
   return true;
@@ -643,18 +662,19 @@ bool fillOverBackdropAroundInterior(cairo_t* cr, const GradientImagePlace& place
 
 }  // namespace
 
-// A gradient's fill over a target that holds nothing where its image lies, under a clip of one rectangle
-// of whole pixels: the pixels the shape covers whole get the image's own pixels (composed over nothing
-// at full cover, a pixel is its source's), copied in; the fill composes only the pixels around them, as
-// it would have composed them, its edges with the same cover. The image is most of a card's wash. Over a
-// target that holds something there, the image is composed over those pixels instead (above).
+// A gradient's fill over a target that holds nothing where its pixels lie, under a clip of one rectangle
+// of whole pixels: the pixels the shape covers whole get the gradient's own pixels (composed over nothing
+// at full cover, a pixel is its source's), written in; the fill composes only the pixels around them, as
+// it would have composed them, its edges with the same cover. Those covered whole are most of a card's
+// wash. Over a target that holds something there, the gradient is composed over those pixels instead
+// (above). No image of the whole gradient is made: its pixels go straight where they are drawn.
 // False, having drawn nothing, where it does not apply.
-// Given `uncleared` (the target, a fresh group not cleared yet), it clears only the pixels the image's
-// own are not copied into, instead of the whole group being cleared and then looked over for nothing.
-bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Path& path, FillRule rule, const std::vector<Rect>& interior,
+// Given `uncleared` (the target, a fresh group not cleared yet), it clears only the pixels the gradient's
+// own are not written into, instead of the whole group being cleared and then looked over for nothing.
+bool fillAroundInterior(cairo_t* cr, const ConcentricGradientPixels& pixels, const Path& path, FillRule rule, const std::vector<Rect>& interior,
                         cairo_surface_t* uncleared) {
   const Rect pathBounds = path.controlPointBounds();
-  if (interior.empty() || !placed.image || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  if (interior.empty() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (uncleared && uncleared != target) return false;
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
@@ -677,8 +697,8 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Pat
   const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
   if (!one || !whole(cx0) || !whole(cy0) || !whole(cx1) || !whole(cy1) || m.xy != 0 || m.yx != 0 || !(kx > 0) || !(ky > 0))
     return false;
-  const int imageWidth = cairo_image_surface_get_width(placed.image), imageHeight = cairo_image_surface_get_height(placed.image);
-  const PixelBox reach = PixelBox{placed.x, placed.y, placed.x + imageWidth, placed.y + imageHeight}
+  const std::array<int, 4> extent = pixels.extent();
+  const PixelBox reach = PixelBox{extent[0], extent[1], extent[2], extent[3]}
                              .meet({0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)})
                              .meet({static_cast<int>(std::lround(cx0)), static_cast<int>(std::lround(cy0)), static_cast<int>(std::lround(cx1)),
                                     static_cast<int>(std::lround(cy1))});
@@ -736,37 +756,37 @@ bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Pat
     }
     cairo_surface_mark_dirty(target);
   } else if (!transparentIn(target, reach)) {
-    return fillOverBackdropAroundInterior(cr, placed, path, rule, around, held, m, sx, sy, ox, oy);
+    return fillOverBackdropAroundInterior(cr, pixels, path, rule, around, held, m, sx, sy, ox, oy);
   }
 
   // The edges first, as the fill would compose them over this target, a box at a time: the path's cover
   // of the box alone is worked out into a mask, by the same scan of the same outline on the same pixel
   // grid (an opaque fill over nothing leaves each pixel its cover). Over pixels that hold nothing, the
-  // image composed through it is each image pixel scaled by its cover as the pixel library scales a
+  // gradient composed through it is each of its pixels scaled by its cover as the pixel library scales a
   // source by its mask, the bytes the fill composes row by row with a call of the library for each.
   cairo_surface_flush(target);
-  cairo_surface_flush(placed.image);
   unsigned char* to = cairo_image_surface_get_data(target);
-  const unsigned char* from = cairo_image_surface_get_data(placed.image);
-  const int toStride = cairo_image_surface_get_stride(target), fromStride = cairo_image_surface_get_stride(placed.image);
+  const int toStride = cairo_image_surface_get_stride(target);
+  std::vector<std::uint32_t> gradient;
   for (const PixelBox& b : around) {
+    const int width = b.x1 - b.x0;
+    gradient.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(b.y1 - b.y0));
+    pixels.write({b.x0, b.y0, b.x1, b.y1}, gradient.data(), width);
     cairo_surface_t* mask = fillCoverMask(cr, b, m, sx, sy, ox, oy, path, rule);
     const unsigned char* cover = cairo_image_surface_get_data(mask);
     const int coverStride = cairo_image_surface_get_stride(mask);
     for (int row = b.y0; row < b.y1; ++row) {
       auto* d = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * toStride) + b.x0;
-      const auto* src = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(row - placed.y) * fromStride) + (b.x0 - placed.x);
+      const std::uint32_t* src = gradient.data() + static_cast<std::ptrdiff_t>(row - b.y0) * width;
       const unsigned char* c = cover + static_cast<std::ptrdiff_t>(row - b.y0) * coverStride;
-      for (int i = 0, n = b.x1 - b.x0; i < n; ++i) d[i] = scaledByCover(src[i], c[i]);
+      for (int i = 0; i < width; ++i) d[i] = scaledByCover(src[i], c[i]);
     }
     cairo_surface_destroy(mask);
   }
-  // Then the pixels held whole, which the edges' clip kept the fill from.
+  // Then the pixels held whole, which the edges' clip kept the fill from, written in place.
   for (const PixelBox& b : held)
-    for (int row = b.y0; row < b.y1; ++row)
-      std::memcpy(to + static_cast<std::ptrdiff_t>(row) * toStride + static_cast<std::ptrdiff_t>(b.x0) * 4,
-                  from + static_cast<std::ptrdiff_t>(row - placed.y) * fromStride + static_cast<std::ptrdiff_t>(b.x0 - placed.x) * 4,
-                  static_cast<std::size_t>(b.x1 - b.x0) * 4);
+    pixels.write({b.x0, b.y0, b.x1, b.y1}, reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(b.y0) * toStride) + b.x0,
+                 toStride / 4);
   cairo_surface_mark_dirty(target);
   return true;
 }

@@ -261,25 +261,48 @@ std::vector<FixedStop> drawnStops(const Gradient& gradient, Appearance appearanc
 
 }  // namespace
 
-bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
-                                const Rect& reach, GradientImagePlace* placed) {
+struct ConcentricGradientPixels::Grid {
+  const GradientColours* colours{nullptr};
+  // The first pixel's place on the target and the pixels a side.
+  int x0{0}, y0{0}, width{0}, height{0};
+  // From user space to the target's pixels.
+  double kx{1}, ky{1}, tx{0}, ty{0};
+  double startRadius{0}, toFixed{1};
+  // Each column's and row's square of its distance from the centre in the gradient's units.
+  std::vector<double> columns, rows;
+  // The row of equal squares before the centre that each row past it mirrors, or -1.
+  std::vector<int> rowFrom;
+  // The stretches of columns along which the squares only fall or only rise.
+  std::vector<std::pair<int, int>> stretches;
+  // Columns of the rising stretch up to `mirroredEnd` that share the square of column `mirror` less them.
+  int mirror{0}, mirroredEnd{-1};
+};
+
+ConcentricGradientPixels::ConcentricGradientPixels(std::unique_ptr<Grid> grid) : grid_(std::move(grid)) {}
+ConcentricGradientPixels::~ConcentricGradientPixels() = default;
+
+std::unique_ptr<ConcentricGradientPixels> ConcentricGradientPixels::make(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient,
+                                                                         Appearance appearance, const Rect& reach) {
   if (!(g.endRadius > g.startRadius) || g.startRadius < 0 || !(g.semiAxes.width > 0) || !(g.semiAxes.height > 0) ||
       gradient.stops.size() < 2)
-    return false;
+    return nullptr;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return nullptr;
   cairo_surface_t* target = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
 
   std::vector<FixedStop> stops = drawnStops(gradient, appearance);
-  if (stops.empty()) return false;
+  if (stops.empty()) return nullptr;
 
+  auto grid = std::make_unique<Grid>();
+  Grid& d = *grid;
   // From user space to the target's pixels.
   double sx = 1, sy = 1, ox = 0, oy = 0;
   cairo_surface_get_device_scale(target, &sx, &sy);
   cairo_surface_get_device_offset(target, &ox, &oy);
   const double kx = sx * m.xx, ky = sy * m.yy, tx = sx * m.x0 + ox, ty = sy * m.y0 + oy;
+  d.kx = kx, d.ky = ky, d.tx = tx, d.ty = ty;
 
   // The pixels the fill can reach: the path's bounds with a pixel more, within the clip and the target.
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
@@ -288,27 +311,26 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
   const double top = std::max({ky * reach.minY() + ty, ky * cy0 + ty, 0.0});
   const double right = std::min({kx * reach.maxX() + tx, kx * cx1 + tx, static_cast<double>(cairo_image_surface_get_width(target))});
   const double bottom = std::min({ky * reach.maxY() + ty, ky * cy1 + ty, static_cast<double>(cairo_image_surface_get_height(target))});
-  if (!(right > left) || !(bottom > top)) return false;
+  if (!(right > left) || !(bottom > top)) return nullptr;
   const int x0 = static_cast<int>(std::floor(left)) - 1, y0 = static_cast<int>(std::floor(top)) - 1;
   const int width = static_cast<int>(std::ceil(right)) + 1 - x0, height = static_cast<int>(std::ceil(bottom)) + 1 - y0;
-  if (width <= 0 || height <= 0 || static_cast<double>(width) * height > 64e6) return false;
+  if (width <= 0 || height <= 0 || static_cast<double>(width) * height > 64e6) return nullptr;
+  d.x0 = x0, d.y0 = y0, d.width = width, d.height = height;
 
-  const GradientColours& colours = coloursFor(std::move(stops));
-  cairo_surface_t* image = PixelMemoryPool::shared().makeUnsetARGBSurface(width, height);
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(image);
-    return false;
-  }
+  d.colours = &coloursFor(std::move(stops));
   // The gradient in the target's pixels: its centre, the lengths of its unit radius along each axis.
   const double centreX = kx * g.centre.x + tx, centreY = ky * g.centre.y + ty;
   const double unitX = kx * g.semiAxes.width, unitY = ky * g.semiAxes.height;
-  const double toFixed = 65536.0 / (g.endRadius - g.startRadius);
-  std::vector<double> columns(static_cast<std::size_t>(width));
+  d.startRadius = g.startRadius;
+  d.toFixed = 65536.0 / (g.endRadius - g.startRadius);
+  std::vector<double>& columns = d.columns;
+  columns.resize(static_cast<std::size_t>(width));
   for (int i = 0; i < width; ++i) {
     const double u = (x0 + i + 0.5 - centreX) / unitX;
     columns[static_cast<std::size_t>(i)] = u * u;
   }
-  std::vector<double> rows(static_cast<std::size_t>(height));
+  std::vector<double>& rows = d.rows;
+  rows.resize(static_cast<std::size_t>(height));
   for (int j = 0; j < height; ++j) {
     const double v = (y0 + j + 0.5 - centreY) / unitY;
     rows[static_cast<std::size_t>(j)] = v * v;
@@ -316,15 +338,15 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
   // A pixel's colour follows from its column's and its row's squares alone: where the gradient's centre
   // falls on or between pixel centres, the rows past it mirror those before it with the very same squares,
   // and are copied rather than worked out again.
-  std::vector<int> rowFrom(rows.size(), -1);
+  d.rowFrom.assign(rows.size(), -1);
   {
     const int n = static_cast<int>(rows.size());
     int split = 0;
     while (split + 1 < n && rows[static_cast<std::size_t>(split + 1)] < rows[static_cast<std::size_t>(split)]) ++split;
     for (int k = split + 1; k < n; ++k)
-      for (const int m : {2 * split - k, 2 * split + 1 - k})
-        if (m >= 0 && m <= split && rows[static_cast<std::size_t>(m)] == rows[static_cast<std::size_t>(k)]) {
-          rowFrom[static_cast<std::size_t>(k)] = m;
+      for (const int r : {2 * split - k, 2 * split + 1 - k})
+        if (r >= 0 && r <= split && rows[static_cast<std::size_t>(r)] == rows[static_cast<std::size_t>(k)]) {
+          d.rowFrom[static_cast<std::size_t>(k)] = r;
           break;
         }
   }
@@ -332,7 +354,6 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
   // of their sum with the row's, scaled and cut, each step keeping the order) falls and rises with them:
   // in each stretch of one direction a run of one colour is a stretch of columns, found by its ends and
   // filled whole. Where a run ended in the row before, it mostly ends again.
-  std::vector<std::pair<int, int>> stretches;
   for (int i = 0; i < width;) {
     int j = i, direction = 0;
     while (j + 1 < width) {
@@ -342,47 +363,62 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
       if (step != 0) direction = step;
       ++j;
     }
-    stretches.emplace_back(i, j);
+    d.stretches.emplace_back(i, j);
     i = j + 1;
   }
   // The columns past the centre mirror those before it as the rows do: where the centre falls on or
   // between pixel centres, a column of the rising stretch from its start up to `mirroredEnd` has the very
   // square of column `mirror` less it in the falling one, and takes each run found there as well.
-  int mirror = 0, mirroredEnd = -1;
-  if (stretches.size() == 2) {
-    const auto [fallFirst, fallLast] = stretches[0];
-    const int riseFirst = stretches[1].first, riseLast = stretches[1].second;
+  if (d.stretches.size() == 2) {
+    const auto [fallFirst, fallLast] = d.stretches[0];
+    const int riseFirst = d.stretches[1].first, riseLast = d.stretches[1].second;
     for (const int c : {riseFirst + fallLast, riseFirst + fallLast - 1, riseFirst + fallLast - 2}) {
       int k = riseFirst;
       while (k <= riseLast && c - k >= fallFirst && c - k <= fallLast &&
              columns[static_cast<std::size_t>(c - k)] == columns[static_cast<std::size_t>(k)])
         ++k;
       if (k > riseFirst) {
-        mirror = c, mirroredEnd = k - 1;
+        d.mirror = c, d.mirroredEnd = k - 1;
         break;
       }
     }
   }
+  return std::unique_ptr<ConcentricGradientPixels>(new ConcentricGradientPixels(std::move(grid)));
+}
+
+std::array<int, 4> ConcentricGradientPixels::extent() const {
+  const Grid& d = *grid_;
+  return {d.x0, d.y0, d.x0 + d.width, d.y0 + d.height};
+}
+
+void ConcentricGradientPixels::write(const std::array<int, 4>& box, std::uint32_t* to, std::ptrdiff_t stride) const {
+  const Grid& d = *grid_;
+  const GradientColours& colours = *d.colours;
+  // In the grid's columns and rows.
+  const int i0 = std::max(box[0] - d.x0, 0), j0 = std::max(box[1] - d.y0, 0);
+  const int i1 = std::min(box[2] - d.x0, d.width), j1 = std::min(box[3] - d.y0, d.height);
+  if (i1 <= i0 || j1 <= j0) return;
+  // The grid's column i of row j: `to` holds the box's first pixel.
+  const auto at = [&](int j, int i) { return to + static_cast<std::ptrdiff_t>(d.y0 + j - box[1]) * stride + (d.x0 + i - box[0]); };
+  // Columns are mirrored across the centre only for whole rows: a box's part past the centre need not
+  // hold the columns it mirrors.
+  const bool whole = i0 == 0 && i1 == d.width;
+  const int mirroredEnd = whole ? d.mirroredEnd : -1;
   // Where each run ended in each stretch of the row before.
-  std::vector<int> endBefore(stretches.size() * colours.runs(), -1);
-  cairo_surface_flush(image);
-  unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const auto rowAt = [&](int j) { return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(stride) * j); };
-  for (int j = 0; j < height; ++j) {
-    std::uint32_t* row = rowAt(j);
-    if (const int m = rowFrom[static_cast<std::size_t>(j)]; m >= 0) {
-      std::copy(rowAt(m), rowAt(m) + width, row);
+  std::vector<int> endBefore(d.stretches.size() * colours.runs(), -1);
+  for (int j = j0; j < j1; ++j) {
+    if (const int m = d.rowFrom[static_cast<std::size_t>(j)]; m >= j0) {
+      std::copy(at(m, i0), at(m, i0) + (i1 - i0), at(j, i0));
       continue;
     }
-    const double vv = rows[static_cast<std::size_t>(j)];
+    const double vv = d.rows[static_cast<std::size_t>(j)];
     // The place along the gradient in 16.16 fixed point, cut toward zero as the pixel library cuts it.
     const auto keyAt = [&](int i) {
       return GradientColours::key(
-          static_cast<std::int64_t>((std::sqrt(columns[static_cast<std::size_t>(i)] + vv) - g.startRadius) * toFixed));
+          static_cast<std::int64_t>((std::sqrt(d.columns[static_cast<std::size_t>(i)] + vv) - d.startRadius) * d.toFixed));
     };
-    for (std::size_t s = 0; s < stretches.size(); ++s) {
-      const auto [from, last] = stretches[s];
+    for (std::size_t s = 0; s < d.stretches.size(); ++s) {
+      const int from = std::max(d.stretches[s].first, i0), last = std::min(d.stretches[s].second, i1 - 1);
       const int first = s == 1 && mirroredEnd >= from ? mirroredEnd + 1 : from;
       for (int i = first; i <= last;) {
         const GradientColours::Run run = colours.runOf(keyAt(i));
@@ -392,27 +428,41 @@ bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const 
           return key >= run.first && key <= run.last;
         });
         const std::uint32_t colour = colours.colourAt(run.first);
-        PixelMemoryPool::fillWords(row + i, static_cast<std::size_t>(end + 1 - i), colour);
+        PixelMemoryPool::fillWords(at(j, i), static_cast<std::size_t>(end + 1 - i), colour);
         if (s == 0 && mirroredEnd >= 0) {
-          const int a = std::max(mirror - end, stretches[1].first), b = std::min(mirror - i, mirroredEnd);
-          if (b >= a) PixelMemoryPool::fillWords(row + a, static_cast<std::size_t>(b + 1 - a), colour);
+          const int a = std::max(d.mirror - end, d.stretches[1].first), b = std::min(d.mirror - i, mirroredEnd);
+          if (b >= a) PixelMemoryPool::fillWords(at(j, a), static_cast<std::size_t>(b + 1 - a), colour);
         }
         before = end;
         i = end + 1;
       }
     }
   }
+}
+
+bool ConcentricGradientPixels::setSource(cairo_t* cr, const std::optional<std::array<int, 4>>& box) const {
+  const Grid& d = *grid_;
+  const std::array<int, 4> all = extent();
+  std::array<int, 4> b = box ? *box : all;
+  b = {std::max(b[0], all[0]), std::max(b[1], all[1]), std::min(b[2], all[2]), std::min(b[3], all[3])};
+  if (b[2] <= b[0] || b[3] <= b[1]) return false;
+  cairo_surface_t* image = PixelMemoryPool::shared().makeUnsetARGBSurface(b[2] - b[0], b[3] - b[1]);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return false;
+  }
+  cairo_surface_flush(image);
+  write(b, reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image)), cairo_image_surface_get_stride(image) / 4);
   cairo_surface_mark_dirty(image);
 
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
   cairo_surface_destroy(image);
-  if (placed) *placed = {image, x0, y0};
   // User space to the image's pixels: a whole-pixel step from the target's, with a scale a hair off one
   // (a millionth of a millionth: no sample moves) that keeps cairo from its shortcuts for an image at a
   // whole-pixel step, which round a partly covered pixel otherwise on a fresh layer than on a target drawn
   // before; so the gradient gives the same bytes drawn in a layer as drawn straight, as cairo's own did.
   cairo_matrix_t toImage;
-  cairo_matrix_init(&toImage, kx * (1 + 1e-12), 0, 0, ky, tx - x0, ty - y0);
+  cairo_matrix_init(&toImage, d.kx * (1 + 1e-12), 0, 0, d.ky, d.tx - b[0], d.ty - b[1]);
   cairo_pattern_set_matrix(pattern, &toImage);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);

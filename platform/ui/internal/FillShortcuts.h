@@ -24,9 +24,9 @@ bool fillKeptOverBackdrop(cairo_t* cr, const Path& path, const RGBA& color, Fill
 // A translucent colour's fill whose band between its upright sides holds at least `smallestBand` pixels.
 bool fillTranslucentAroundInterior(cairo_t* cr, const Path& path, const RGBA& color, FillRule rule, const std::function<void()>& fill,
                                    const std::vector<std::array<int, 4>>& covered, long smallestBand);
-// A gradient's fill through its image, its pixels covered whole copied over a target that holds nothing
-// there and composed over one that does.
-bool fillAroundInterior(cairo_t* cr, const GradientImagePlace& placed, const Path& path, FillRule rule, const std::vector<Rect>& interior,
+// A gradient's fill, its pixels covered whole written into a target that holds nothing there and composed
+// over one that does, its edges filled through images of their boxes alone.
+bool fillAroundInterior(cairo_t* cr, const ConcentricGradientPixels& pixels, const Path& path, FillRule rule, const std::vector<Rect>& interior,
                         cairo_surface_t* uncleared);
 
 // How far a stroke of `path` reaches from it.

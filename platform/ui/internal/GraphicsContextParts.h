@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -129,19 +130,37 @@ struct ConcentricGradient {
   double startRadius{0};
   double endRadius{1};
 };
-// A gradient's image set as a source (held by the source pattern, not by this) and where it lies.
-struct GradientImagePlace {
-  cairo_surface_t* image{nullptr};
-  int x{0}, y{0};
+// A concentric gradient's pixels on the target's pixel grid over the user rectangle `reach` (where the
+// fill may draw), worked out for whatever box of them is asked for: a fill that composes its middle a band
+// of rows at a time and its edges through cairo makes no image of them all. Each pixel gets its colour
+// from the gradient's place at its centre, as the pixel library's radial gradient gives it: the places
+// differ only in the last bits of their rounding, so a pixel next to a step of colour may differ by one in
+// a channel (GraphicsContextGradientImage.cpp). It reads the gradient's colours from a cache of them,
+// and lives no longer than the fill it is made for.
+class ConcentricGradientPixels {
+ public:
+  // None where the transform does not keep the pixel grid upright, or where the gradient draws as one
+  // colour or none.
+  static std::unique_ptr<ConcentricGradientPixels> make(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient,
+                                                        Appearance appearance, const Rect& reach);
+  ~ConcentricGradientPixels();
+  ConcentricGradientPixels(const ConcentricGradientPixels&) = delete;
+  ConcentricGradientPixels& operator=(const ConcentricGradientPixels&) = delete;
+  // The target's pixels (left, top, right, bottom) it has colours for.
+  std::array<int, 4> extent() const;
+  // The pixels of the target's box `box` that lie in the extent, written where they lie in the box's rows
+  // at `to`, `stride` words apart.
+  void write(const std::array<int, 4>& box, std::uint32_t* to, std::ptrdiff_t stride) const;
+  // Sets as cr's source, in the user space it was made in (which must be cr's now), an image of the
+  // pixels of `box` (within the extent), or of all of them: the gradient wherever cr draws inside it.
+  // False, setting nothing, where no image could be made.
+  bool setSource(cairo_t* cr, const std::optional<std::array<int, 4>>& box = std::nullopt) const;
+
+ private:
+  struct Grid;
+  explicit ConcentricGradientPixels(std::unique_ptr<Grid> grid);
+  std::unique_ptr<Grid> grid_;
 };
-// Sets the gradient as `cr`'s source, worked out in an image at the target's pixels over the user
-// rectangle `reach` (where the fill may draw), when the transform keeps the pixel grid upright; false,
-// changing nothing, otherwise. Each pixel gets its colour from the gradient's place at its centre, as the
-// pixel library's radial gradient gives it: the places differ only in the last bits of their rounding, so a
-// pixel next to a step of colour may differ by one in a channel (GraphicsContextGradientImage.cpp).
-// Where `placed` is given, it is told the image and the target pixel of its first pixel.
-bool setConcentricGradientImage(cairo_t* cr, const ConcentricGradient& g, const Gradient& gradient, Appearance appearance,
-                                const Rect& reach, GradientImagePlace* placed = nullptr);
 // Made with the clipping (GraphicsContextClipping.cpp).
 bool clipCutsWholePixels(cairo_t* cr);
 // `p` as `cr`'s current path, in place of what it held (GraphicsContext.cpp).
