@@ -736,6 +736,10 @@ TEST(GraphicsContextTest, AGradientToldWhatItCoversWholeHasTheBytesOfTheGradient
   const Case cases[] = {
       {"a card's wash", ShapeStyle(wash), Shape::roundedRectangle(14), card, 2, std::nullopt},
       {"at scale one", ShapeStyle(wash), Shape::roundedRectangle(14), card, 1, std::nullopt},
+      {"a capsule at scale one", ShapeStyle(wash), Shape::capsule(), card, 1, std::nullopt},
+      {"circular corners off the grid at scale one", ShapeStyle(wash), Shape::roundedRectangle(9, RoundedCornerStyle::circular),
+       Rect{10.3, 10.6, 290.2, 150.7}, 1, Rect{5, 30, 200, 100}},
+      {"three stops at scale one", ShapeStyle(rainbow), Shape::roundedRectangle(20), card, 1, std::nullopt},
       {"circular corners off the grid", ShapeStyle(wash), Shape::roundedRectangle(9, RoundedCornerStyle::circular),
        Rect{10.3, 10.6, 290.2, 150.7}, 2, std::nullopt},
       {"a capsule", ShapeStyle(wash), Shape::capsule(), card, 2, std::nullopt},
