@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -32,56 +33,67 @@ struct FixedStop {
 
 std::uint16_t shortOf(double d) { return static_cast<std::uint16_t>(std::clamp(d, 0.0, 1.0) * 65535.0 + 0.5); }
 
-// The gradient's premultiplied ARGB pixel at each fixed-point position from 0 to 1 (65537 of them), and
+// The gradient's premultiplied ARGB pixels at the fixed-point positions from 0 to 1 (65537 of them), and
 // before 0, interpolated between stops in single precision as the pixel library's gradient walker does,
-// so that a pixel at a given position gets the very bytes it would.
+// so that a pixel at a given position gets the very bytes it would; kept as the runs of one colour they make.
 class GradientColours {
  public:
-  // Every place is written below: the table is not cleared first.
-  explicit GradientColours(std::vector<FixedStop> stops) : stops_(std::move(stops)), table_(new std::uint32_t[kPlaces]) {
+  explicit GradientColours(std::vector<FixedStop> stops) : stops_(std::move(stops)) {
     below_ = Segment(stops_, segmentOf(-1)).at(-1);
     const bool wide = PixelMemoryPool::hasWideSteps();
-    std::uint32_t* table = table_.get();
-    // Segment by segment: segment n holds the places from stop n - 1's up to stop n's.
-    for (std::int64_t x = 0; x <= 65536;) {
-      const std::size_t n = segmentOf(x);
-      const std::int64_t end = n < stops_.size() ? std::min<std::int64_t>(stops_[n].x, kPlaces) : kPlaces;
-      const Segment segment(stops_, n);
-      // In 32 bits, in which the places (at most 65536) convert exactly as in 64, the loop is worked out
-      // several places at a time: eight a step where the processor has the wide steps.
-      int i = static_cast<int>(x);
-      const int e = static_cast<int>(end);
-#if defined(__x86_64__)
-      if (wide) i = segment.atWide(table, i, e);
-#endif
-      for (; i < e; ++i) table[i] = segment.at(i);
-      x = end;
-    }
-    // The places where the colour changes: -1 stands for every place before 0 and 65536 for every place
-    // from it on. A run of one colour is passed over eight places a step where the wide steps are.
+    // The places where the colour changes and each run's colour: -1 stands for every place before 0 and
+    // 65536 for every place from it on. The places' colours are worked out a stretch at a time and only
+    // their runs kept: a gradient of 65537 places has a few hundred colours.
     runStarts_.push_back(-1);
+    runColours_.push_back(below_);
     std::uint32_t last = below_;
-    for (int x = 0; x < kPlaces; ++x) {
+    std::array<std::uint32_t, kStretch> colours;
+    for (int base = 0; base < kPlaces; base += kStretch) {
+      const int count = std::min(kStretch, kPlaces - base);
+      // Segment by segment: segment n holds the places from stop n - 1's up to stop n's.
+      for (int x = base; x < base + count;) {
+        const std::size_t n = segmentOf(x);
+        const int end = static_cast<int>(n < stops_.size() ? std::min<std::int64_t>(stops_[n].x, base + count) : base + count);
+        const Segment segment(stops_, n);
+        // In 32 bits, in which the places (at most 65536) convert exactly as in 64, the loop is worked
+        // out several places at a time: eight a step where the processor has the wide steps.
+        int i = x;
 #if defined(__x86_64__)
-      if (wide && x > 0) x = sameWide(table, x, kPlaces);
-      if (x == kPlaces) break;
+        if (wide) i = segment.atWide(colours.data() + (x - base), x, end);
 #endif
-      if (const std::uint32_t c = table[x]; c != last) {
-        runStarts_.push_back(x);
-        last = c;
+        for (; i < end; ++i) colours[static_cast<std::size_t>(i - base)] = segment.at(i);
+        x = end;
       }
+      // A run of one colour is passed over eight places a step where the wide steps are.
+      const auto begin = [&](int k) {
+        runStarts_.push_back(base + k);
+        runColours_.push_back(last = colours[static_cast<std::size_t>(k)]);
+      };
+      if (colours[0] != last) begin(0);
+      for (int k = 1; k < count;) {
+#if defined(__x86_64__)
+        if (wide) k = sameWide(colours.data(), k, count);
+        else
+#endif
+          while (k < count && colours[static_cast<std::size_t>(k)] == colours[static_cast<std::size_t>(k - 1)]) ++k;
+        if (k == count) break;
+        begin(k++);
+      }
+      last = colours[static_cast<std::size_t>(count - 1)];
     }
   }
   const std::vector<FixedStop>& stops() const { return stops_; }
-  static constexpr std::size_t kTableBytes = 65537 * sizeof(std::uint32_t);
   std::size_t bytes() const {
-    return sizeof(*this) + kTableBytes + runStarts_.capacity() * sizeof(std::int64_t) + stops_.capacity() * sizeof(FixedStop);
+    return sizeof(*this) + runStarts_.capacity() * sizeof(std::int64_t) + runColours_.capacity() * sizeof(std::uint32_t) +
+           stops_.capacity() * sizeof(FixedStop);
   }
 
   // A place cut to the table's: below 0 is -1, and past the end is the end.
   static std::int64_t key(std::int64_t at) { return at < 0 ? -1 : std::min<std::int64_t>(at, 65536); }
-  std::uint32_t colourAt(std::int64_t key) const { return key < 0 ? below_ : table_[static_cast<std::size_t>(key)]; }
+  std::uint32_t colourOf(std::size_t run) const { return runColours_[run]; }
   static constexpr int kPlaces = 65537;
+  // The places worked out at a time.
+  static constexpr int kStretch = 4096;
   // The run of one colour that holds `key`: its first and last keys, and its number.
   struct Run {
     std::int64_t first, last;
@@ -142,8 +154,8 @@ class GradientColours {
 #if defined(__x86_64__)
     // `at` for the places from `from` eight at a time, the same single-precision steps in each lane (a
     // multiply and then an add, and the byte the low one of the truncated sum), up to the last whole step
-    // before `end`; the first place not written.
-    __attribute__((target("avx2"))) int atWide(std::uint32_t* table, int from, int end) const {
+    // before `end`, into `out` from its start; the first place not written.
+    __attribute__((target("avx2"))) int atWide(std::uint32_t* out, int from, int end) const {
       const __m256 unit = _mm256_set1_ps(1.0f / 65536.0f), half = _mm256_set1_ps(0.5f);
       const __m256 vas = _mm256_set1_ps(as), vab = _mm256_set1_ps(ab), vrs = _mm256_set1_ps(rs), vrb = _mm256_set1_ps(rb);
       const __m256 vgs = _mm256_set1_ps(gs), vgb = _mm256_set1_ps(gb), vbs = _mm256_set1_ps(bs), vbb = _mm256_set1_ps(bb);
@@ -161,7 +173,7 @@ class GradientColours {
         const __m256i byteB = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(b, half)), low);
         const __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(byteA, 24), _mm256_slli_epi32(byteR, 16)),
                                               _mm256_or_si256(_mm256_slli_epi32(byteG, 8), byteB));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(table + i), pixel);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (i - from)), pixel);
       }
       return i;
     }
@@ -186,8 +198,8 @@ class GradientColours {
 #endif
 
   std::vector<FixedStop> stops_;
-  std::unique_ptr<std::uint32_t[]> table_;
   std::vector<std::int64_t> runStarts_;
+  std::vector<std::uint32_t> runColours_;
   std::uint32_t below_{0};
 };
 
@@ -225,8 +237,8 @@ int lastHolding(int first, int last, int guess, const Holds& holds) {
 
 // The tables of the last few gradients drawn: a window draws the same few washes over and over.
 const GradientColours& coloursFor(std::vector<FixedStop> stops) {
-  // Four tables, of some 260 KB each.
-  thread_local BoundedCache<GradientColours> kept("gradient colours", 4 * GradientColours::kTableBytes + (64u << 10));
+  // A few kilobytes each: a window's washes and then some.
+  thread_local BoundedCache<GradientColours> kept("gradient colours", 128u << 10);
   CacheHash h;
   for (const FixedStop& f : stops) {
     h.mix(static_cast<std::uint64_t>(f.x));
@@ -427,7 +439,7 @@ void ConcentricGradientPixels::write(const std::array<int, 4>& box, std::uint32_
           const std::int64_t key = keyAt(k);
           return key >= run.first && key <= run.last;
         });
-        const std::uint32_t colour = colours.colourAt(run.first);
+        const std::uint32_t colour = colours.colourOf(run.number);
         PixelMemoryPool::fillWords(at(j, i), static_cast<std::size_t>(end + 1 - i), colour);
         if (s == 0 && mirroredEnd >= 0) {
           const int a = std::max(d.mirror - end, d.stretches[1].first), b = std::min(d.mirror - i, mirroredEnd);
