@@ -46,6 +46,12 @@ void bringIn(void* pages, std::size_t bytes) {
   PagesComingIn(pages, bytes, PagesComingIn::Way::populateOrRewrite, bytes < kShared ? 0 : PagesComingIn::helpersUpTo(3), kPart).finish();
 }
 
+// The bytes of a bitmap of `width` x `height` pixels in `format`, 0 for none.
+std::size_t bitmapBytes(cairo_format_t format, int width, int height) {
+  const int stride = cairo_format_stride_for_width(format, width);
+  return stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
+}
+
 // The part in which a buffer's pages come in while the program goes on (Buffer::comingIn), and how many
 // threads bring them.
 constexpr std::size_t kComingPart = 256u << 10, kComingHelpers = 4;
@@ -270,7 +276,7 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   // An alpha-only surface is only ever made transparent.
   const std::uint32_t pixel = wanted && !alphaOnly ? *wanted : 0;
   const int stride = cairo_format_stride_for_width(format, width);
-  const std::size_t bytes = stride > 0 && height > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
+  const std::size_t bytes = bitmapBytes(format, width, height);
   // ARGB32 rows hold no padding, so the pixels are one run of words (filled only with a pixel not 0).
   const auto fill = [bytes, pixel](unsigned char* data) {
     fillWords(reinterpret_cast<std::uint32_t*>(data), bytes / sizeof(std::uint32_t), pixel);
@@ -315,16 +321,12 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
 }
 
 bool PixelMemoryPool::prepare(int width, int height) {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  if (stride <= 0 || height <= 0) return false;
-  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  const std::size_t bytes = bitmapBytes(CAIRO_FORMAT_ARGB32, width, height);
   return bytes >= kOwnMappingBytes && state_->prepare(bytes);
 }
 
 bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  if (stride <= 0 || height <= 0) return false;
-  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  const std::size_t bytes = bitmapBytes(CAIRO_FORMAT_ARGB32, width, height);
   const std::lock_guard lock(state_->mutex);
   return bytes >= kSmallestPooled && state_->fitting(bytes);
 }

@@ -381,7 +381,7 @@ bool Window::hasKeyAppearance() const {
 
 bool Window::canBecomeMainWindow() const { return !panel_ && !sheet_ && (style_ & kTitled) != 0; }
 
-void Window::orderFront() {
+void Window::comeOnScreen() {
   hiddenByDeactivation_ = false;
   const bool shows = !visible_;
   visible_ = true;
@@ -389,6 +389,10 @@ void Window::orderFront() {
     if (shows) prepareBackingStore();
     push();
   }
+}
+
+void Window::orderFront() {
+  comeOnScreen();
   if (bridge_) bridge_->orderFront(number_);
   orderAttachedFront();
 }
@@ -521,13 +525,7 @@ void Window::resignKey() {
 }
 
 void Window::orderBelow(uint32_t relativeTo) {
-  hiddenByDeactivation_ = false;
-  const bool shows = !visible_;
-  visible_ = true;
-  if (!enterWindowServer()) {
-    if (shows) prepareBackingStore();
-    push();
-  }
+  comeOnScreen();
   if (!bridge_ || !bridge_->orderBelow(number_, relativeTo)) {
     if (bridge_) bridge_->orderFront(number_);
   }

@@ -398,6 +398,8 @@ class Window {
   // Numbers and lists a window first ordered in, with its record; false when it already was.
   bool enterWindowServer();
   void prepareBackingStore() const;
+  // Shown and in the window server, its record pushed; a window not shown before gets its backing store.
+  void comeOnScreen();
   void updateTracking(const MouseEvent& e);
   // A press on a title-bar button, its drags and its release: true when the event was the button's.
   bool trackTitleBarButton(const MouseEvent& e);
