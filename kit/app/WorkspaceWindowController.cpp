@@ -91,10 +91,27 @@ WorkspaceWindowController& WorkspaceWindowController::shared() {
   return controller;
 }
 
-WorkspaceWindowController::WorkspaceWindowController(Environment environment) : env_(std::move(environment)) {}
+namespace {
+
+// The controllers alive (on the main thread): the rest lets their kept windows go.
+std::vector<WorkspaceWindowController*>& keepingControllers() {
+  static std::vector<WorkspaceWindowController*> controllers;
+  return controllers;
+}
+
+}  // namespace
+
+WorkspaceWindowController::WorkspaceWindowController(Environment environment) : env_(std::move(environment)) {
+  platform::ui::MemoryAtRest::add("Kept workspace windows", [] {
+    for (WorkspaceWindowController* controller : std::vector(keepingControllers())) controller->releaseAllKept();
+  });
+  keepingControllers().push_back(this);
+}
 
 // The shared menus are left alone here: at the end of the process they may already be gone.
 WorkspaceWindowController::~WorkspaceWindowController() {
+  auto& controllers = keepingControllers();
+  controllers.erase(std::remove(controllers.begin(), controllers.end(), this), controllers.end());
   *alive_ = false;
   for (auto& [id, window] : windows_) window->setDelegate(nullptr);
 }
@@ -153,6 +170,10 @@ void WorkspaceWindowController::releaseKept(const ActionID& workspaceID) {
   std::unique_ptr<ui::Window> window = std::move(it->second.window);
   kept_.erase(it);
   letGo(std::move(window));
+}
+
+void WorkspaceWindowController::releaseAllKept() {
+  while (!kept_.empty()) releaseKept(ActionID(kept_.begin()->first));
 }
 
 std::unique_ptr<ui::Window> WorkspaceWindowController::makeWorkspaceWindow(ui::View content) {

@@ -45,7 +45,8 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   static constexpr double minimumContentHeight = 320;
   // How long a window closed untouched is kept for the next show of its workspace: through the rest after
   // its close, and no longer, so that a program waiting in the menu bar holds no window for a show that may
-  // not come (kept a minute, one of 50 workspaces held some 5 MiB past the rest).
+  // not come (kept a minute, one of 50 workspaces held some 5 MiB past the rest). The rest itself lets it
+  // go, so that what its content held goes back with that rest.
   static constexpr platform::Duration keptAfterClose = platform::seconds(platform::ui::MemoryAtRest::kRest);
   // The header strip's height: the sidebar's top inset less its item inset (64 - 12).
   static double titleBarHeight();
@@ -117,6 +118,8 @@ class WorkspaceWindowController final : public WorkspaceDetailPresenting, public
   // The kept window of a workspace when it is still as it was shown, else null (and a kept one goes).
   std::unique_ptr<platform::ui::Window> takeKept(const ActionID& workspaceID);
   void releaseKept(const ActionID& workspaceID);
+  // Every kept window goes: at the rest after a close, before the rest gives memory back.
+  void releaseAllKept();
   // Puts a window's moved-windows scan back as a new window starts it, its content brought up to date at
   // once (as it is kept); false without content.
   static bool resetScan(platform::ui::Window& window);

@@ -22,6 +22,8 @@ struct Releases {
   // Main thread only.
   TimerHandle rest;
   MainLoop* restLoop{nullptr};
+  // While the rest gives memory back: what the caches let go then goes with it, and counts no new rest.
+  bool releasing{false};
 };
 
 Releases& releases() {
@@ -68,6 +70,7 @@ void MemoryAtRest::memoryLetGo() {
   if (!loop || !loop->onMainThread()) return;
   registerReset();
   Releases& r = releases();
+  if (r.releasing) return;
   if (r.rest && r.restLoop == loop && r.rest.isActive()) {
     r.rest.rescheduleAfter(seconds(kRest));
     return;
@@ -78,12 +81,16 @@ void MemoryAtRest::memoryLetGo() {
 
 void MemoryAtRest::releaseNow() {
   std::vector<std::function<void()>> all;
+  Releases& r = releases();
   {
-    Releases& r = releases();
     const std::lock_guard lock(r.mutex);
     for (const auto& [_, release] : r.all) all.push_back(release);
   }
+  const bool wasReleasing = std::exchange(r.releasing, true);
   for (const auto& release : all) release();
+  // Last: the caches above give their bitmaps' memory back to the pool as they let them go.
+  PixelMemoryPool::shared().removeAll();
+  r.releasing = wasReleasing;
 #ifdef __GLIBC__
   // The free memory below the heap's top is the small blocks' of the last drawings (the small bitmaps and
   // masks, the node trees), which the next drawing takes again: given back only beyond kFreeKept, as each

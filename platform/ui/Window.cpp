@@ -17,6 +17,7 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeyPath.h"
+#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/MenuWindow.h"
 #include "platform/ui/NativeMenu.h"
 #include "platform/ui/TitleBarButtons.h"
@@ -130,6 +131,9 @@ Window::~Window() {
   if (bridge_ && number_) bridge_->removeWindow(number_);
   auto& r = registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  // What its content held (its nodes, their kept drawings) is freed now, after the rest that its close
+  // began may have passed: another rest gives it back.
+  MemoryAtRest::memoryLetGo();
 }
 
 OwnWindow Window::record() const {

@@ -212,11 +212,15 @@ TEST_F(WorkspaceWindowKeptTest, AWindowClosedAsItWasShownComesBackAndOneTouchedI
 }
 
 // The kept window goes with its workspace, with a close of its id, and once the program has rested after
-// its close.
+// its close: that rest lets it go, and gives back what it held with the rest of drawing's memory, leaving
+// no rest to come.
 TEST_F(WorkspaceWindowKeptTest, AKeptWindowGoesWithItsWorkspaceItsCloseAndItsTime) {
   const std::vector<std::pair<const char*, std::function<void()>>> cases = {
       {"closed by id", [&] { controller->close(b); }},
-      {"the program rested", [&] { loop.advance(platform::seconds(ui::MemoryAtRest::kRest + 0.1)); }},
+      {"the program rested", [&] {
+         loop.advance(platform::seconds(ui::MemoryAtRest::kRest + 0.1));
+         EXPECT_FALSE(ui::MemoryAtRest::waiting()) << "given back with the rest";
+       }},
       {"workspace deleted", [&] {
          LibraryServices::deleteAction(b);
          reload();

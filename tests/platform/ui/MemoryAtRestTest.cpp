@@ -1,6 +1,6 @@
 // What drawing keeps goes back once the program has rested after a surface let its memory go (memory
-// brought in for a bitmap never drawn counts as let go); of the allocator's free memory below the heap's
-// top, a bounded amount stays in for the next drawing.
+// brought in for a bitmap never drawn counts as let go, and so does a window that goes); of the
+// allocator's free memory below the heap's top, a bounded amount stays in for the next drawing.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -17,6 +19,7 @@
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/PixelMemoryPool.h"
+#include "platform/ui/Window.h"
 
 namespace quillmere::platform::ui {
 namespace {
@@ -71,6 +74,39 @@ TEST(MemoryAtRest, ThePoolsBuffersGoBackOnceTheProgramHasRestedAfterTheLastLetGo
   EXPECT_TRUE(MemoryAtRest::waiting());
   loop.advance(seconds(MemoryAtRest::kRest));
   EXPECT_EQ(pool.count(), 0u);
+}
+
+// A cache that keeps bitmaps on the pool's memory (kept layers, shadow masks) lets them go at rest: their
+// memory goes back with that rest, not a rest later, and leaves no second rest to count.
+TEST(MemoryAtRest, MemoryACacheLetsGoAtRestGoesBackWithThatRest) {
+  ProgramLoop program;
+  VirtualMainLoop& loop = program.loop;
+  PixelMemoryPool& pool = PixelMemoryPool::shared();
+  pool.removeAll();
+  static cairo_surface_t* kept = nullptr;
+  MemoryAtRest::add("a cache of pooled bitmaps", [] {
+    if (kept) cairo_surface_destroy(std::exchange(kept, nullptr));
+  });
+  kept = pool.makeARGBSurface(1000, 1000);
+  cairo_surface_destroy(pool.makeARGBSurface(800, 800));
+  ASSERT_EQ(pool.count(), 1u);
+  loop.advance(seconds(MemoryAtRest::kRest + 0.01));
+  EXPECT_EQ(kept, nullptr);
+  EXPECT_EQ(pool.count(), 0u) << "the cache's bitmap given back with the rest";
+  EXPECT_FALSE(MemoryAtRest::waiting());
+}
+
+// A window kept past its close and let go at the rest's end (its content's nodes and drawings freed
+// then): a rest follows it, which gives that memory back.
+TEST(MemoryAtRest, AWindowThatGoesIsFollowedByARest) {
+  ProgramLoop program;
+  auto window = std::make_unique<Window>(Rect{0, 0, 200, 100}, kTitled);
+  program.loop.advance(seconds(MemoryAtRest::kRest * 2));
+  ASSERT_FALSE(MemoryAtRest::waiting());
+  window.reset();
+  EXPECT_TRUE(MemoryAtRest::waiting());
+  program.loop.advance(seconds(MemoryAtRest::kRest + 0.01));
+  EXPECT_FALSE(MemoryAtRest::waiting());
 }
 
 bool inMemory(const void* at) {
