@@ -13,7 +13,8 @@
 // `changed_ms` is a third opening after the desktop changed what it shows (another window focused), as
 // between two uses of it. `rested_ms` is a last opening after the program rested (3 s on its clock, past
 // the 2 s after which drawing's memory goes back to the kernel), as when a user comes back to it, and
-// `rested_kept_mib` what the process then holds beyond what it held before the first opening; the
+// `rested_kept_mib` what the process then holds beyond what it held before the first opening
+// (`kept_2s_mib` the same just past 2 s after the close, as the rest that follows a close ends); the
 // `*_faults` are each opening's page faults. Under callgrind the two openings
 // are `firstOpening` and `repeatOpening`: with QUILLMERE_BENCH_RUNS=1, run `valgrind --tool=callgrind
 // --collect-atstart=no --toggle-collect='*firstOpening*' bench_first_openings --benchmark_filter=NAME`.
@@ -91,7 +92,7 @@ struct Figures {
   double restedSeconds{0};
   long restedFaults{0};
   // Resident memory before the last opening, after the rest, beyond that before the first (MiB).
-  double restedKeptMiB{0};
+  double restedKeptMiB{0}, keptTwoSecondsMiB{0};
   double firstSeconds{0};
   double repeatSeconds{0};
   double changedSeconds{0};
@@ -333,7 +334,10 @@ Figures measure(const Surface& surface) {
     f.changedDrawSeconds = drawSeconds;
     f.changedFaults = usageNow().faults - usage.faults;
   }
-  if (!closeSurface(host, surface, number) || !runLines(host, {"wait 3"}, number)) return f;
+  // The close's own wait is its first second.
+  if (!closeSurface(host, surface, number) || !runLines(host, {"wait 1.05"}, number)) return f;
+  f.keptTwoSecondsMiB = residentMiB() - residentBefore;
+  if (!runLines(host, {"wait 1.95"}, number)) return f;
   stepFrames = &f.restedFrames;
   f.restedKeptMiB = residentMiB() - residentBefore;
   usage = usageNow();
@@ -374,7 +378,7 @@ Figures inFreshProcess(const Surface& surface, bool frameByFrame = false) {
 void run(benchmark::State& state, const Surface& surface) {
   double start = 0, repeat = 0, changed = 0, firstSystem = 0, repeatSystem = 0, firstDraw = 0, repeatDraw = 0;
   long firstFaults = 0, repeatFaults = 0, changedFaults = 0, restedFaults = 0;
-  double changedDraw = 0, rested = 0, restedKept = 0;
+  double changedDraw = 0, rested = 0, restedKept = 0, keptTwoSeconds = 0;
   for (auto _ : state) {
     const Figures f = inFreshProcess(surface);
     if (!f.ok) {
@@ -390,6 +394,7 @@ void run(benchmark::State& state, const Surface& surface) {
     rested += f.restedSeconds;
     restedFaults += f.restedFaults;
     restedKept += f.restedKeptMiB;
+    keptTwoSeconds += f.keptTwoSecondsMiB;
     firstFaults += f.firstFaults;
     repeatFaults += f.repeatFaults;
     firstSystem += f.firstSystemSeconds;
@@ -408,6 +413,7 @@ void run(benchmark::State& state, const Surface& surface) {
   state.counters["rested_ms"] = rested * 1000 / n;
   state.counters["rested_faults"] = static_cast<double>(restedFaults) / n;
   state.counters["rested_kept_mib"] = restedKept / n;
+  state.counters["kept_2s_mib"] = keptTwoSeconds / n;
   state.counters["first_faults"] = static_cast<double>(firstFaults) / n;
   state.counters["repeat_faults"] = static_cast<double>(repeatFaults) / n;
   state.counters["first_draw_ms"] = firstDraw * 1000 / n;
