@@ -4,8 +4,6 @@
 #include "platform/ui/PagesComingIn.h"
 #include "platform/ui/PixelMemoryPool.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -38,7 +36,7 @@ void HeapAhead::grow() {
   if (!block) return;
   const auto start = reinterpret_cast<std::uintptr_t>(block);
   std::free(block);
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+  const std::uintptr_t page = PagesComingIn::pageSize();
   const std::uintptr_t from = (start + page - 1) / page * page, to = (start + kBytes) / page * page;
   if (to <= from) return;
   // Populated, which leaves what the memory holds: the main thread may already be allocating from it. In

@@ -88,7 +88,7 @@ void MemoryAtRest::releaseNow() {
   }
   const bool wasReleasing = std::exchange(r.releasing, true);
   for (const auto& release : all) release();
-  // Last: the caches above give their bitmaps' memory back to the pool as they let them go.
+  // The pool last, once the caches above have given their bitmaps' memory back to it.
   PixelMemoryPool::shared().removeAll();
   r.releasing = wasReleasing;
 #ifdef __GLIBC__

@@ -13,7 +13,8 @@ namespace quillmere::platform::ui {
 
 class MemoryAtRest {
  public:
-  // Registers how `name` gives its memory back (once a name, any thread); run at rest in the order given.
+  // Registers how `name` gives its memory back (once a name, any thread); run at rest in the order given,
+  // and the pixel pool emptied after them all.
   static bool add(const std::string& name, std::function<void()> release);
   // A drawing let go of memory: the rest is counted again from now. On the installed main loop's thread;
   // elsewhere, or with no loop, nothing happens.

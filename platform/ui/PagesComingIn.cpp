@@ -8,15 +8,15 @@
 
 namespace quillmere::platform::ui {
 
-namespace {
-
-std::size_t pageSize() {
+std::size_t PagesComingIn::pageSize() {
   static const std::size_t size = [] {
     const long page = sysconf(_SC_PAGESIZE);
     return page > 0 ? static_cast<std::size_t>(page) : std::size_t{4096};
   }();
   return size;
 }
+
+namespace {
 
 // One part populated with one call where the kernel can (Linux 5.14 on).
 bool populate(unsigned char* pages, std::size_t bytes) {
@@ -31,7 +31,7 @@ bool populate(unsigned char* pages, std::size_t bytes) {
 
 void writeEach(unsigned char* pages, std::size_t bytes, bool zero) {
   auto* at = reinterpret_cast<volatile unsigned char*>(pages);
-  for (std::size_t page = 0; page < bytes; page += pageSize()) at[page] = zero ? 0 : at[page];
+  for (std::size_t page = 0; page < bytes; page += PagesComingIn::pageSize()) at[page] = zero ? 0 : at[page];
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ class PagesComingIn {
 
   // Helper threads where the processors allow: at most `most`, and one processor left to the caller.
   static std::size_t helpersUpTo(std::size_t most);
+  // The kernel's page size (4 KB where it cannot be read).
+  static std::size_t pageSize();
 
  private:
   void work();

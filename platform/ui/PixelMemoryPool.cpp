@@ -11,7 +11,6 @@
 #endif
 #include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,13 +27,7 @@ namespace {
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-std::size_t pageSize() {
-  static const std::size_t size = [] {
-    const long page = sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<std::size_t>(page) : std::size_t{4096};
-  }();
-  return size;
-}
+std::size_t pageSize() { return PagesComingIn::pageSize(); }
 
 // Brings the pages of a range in, leaving what they hold: a large range on up to three threads beside this
 // one, in parts of 2 MB. The kernel clears and maps fresh memory on the processor that asks for it, so the
@@ -228,9 +221,8 @@ PixelMemoryPool::PixelMemoryPool(std::size_t byteLimit) : state_(std::make_share
 PixelMemoryPool::~PixelMemoryPool() = default;
 
 PixelMemoryPool& PixelMemoryPool::shared() {
+  // Emptied at rest by the rest itself, after the caches have given their bitmaps back to it.
   static PixelMemoryPool pool;
-  static const bool registered = MemoryAtRest::add("PixelMemoryPool", [] { pool.removeAll(); });
-  (void)registered;
   return pool;
 }
 

@@ -1,5 +1,5 @@
 // The heap grown ahead of a new surface: the allocations that follow on the main thread find their pages
-// in, and a second word while the first bring-in runs neither waits nor grows the heap again.
+// in (a second call while the first bring-in runs changes nothing).
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
