@@ -1,9 +1,12 @@
-// HeapAhead: as a new surface comes on screen, the allocator's heap is grown by a little under 2 MB and its
-// fresh pages brought in on a thread of its own, while the surface's content is built and drawn on the main
-// thread, which allocates about that much then (its node tree, text layouts, small bitmaps, the drawing's
-// scratch memory) and would otherwise fault each page in as it first writes it. The memory is the
-// allocator's free memory: it serves the next allocations and goes back to the kernel at rest with the rest
-// of the heap's free memory (MemoryAtRest).
+// HeapAhead: as a new surface comes on screen, the allocator's heap is grown and its fresh pages brought in
+// on a thread of its own, while the surface's content is built and drawn on the main thread, which
+// allocates that much then (its node tree, text layouts, small bitmaps, the drawing's scratch memory) and
+// would otherwise fault each page in as it first writes it. The larger the surface, the more it builds and
+// draws: a block for each kBytesPerBlock of its backing store, up to kBlocks (one for the palette's strip,
+// four, about 7.4 MB, for a window the settings' size, whose Workspaces pane and the workspace window take
+// 6-9 MB). The memory is the allocator's free memory: it serves the next allocations and goes back to the
+// kernel at rest with the rest of the heap's free memory (MemoryAtRest). The first time, the main thread's
+// stack is grown ahead too (kStackBytes).
 #pragma once
 
 #include <cstddef>
@@ -12,14 +15,20 @@ namespace quillmere::platform::ui {
 
 class HeapAhead {
  public:
-  // On the main thread, as a surface not drawn before comes on screen. Nothing while the last bring-in
-  // still runs (the heap was just grown).
-  static void grow();
+  // On the main thread, as a surface not drawn before comes on screen, given its backing store's bytes.
+  // Nothing while the last bring-in still runs (the heap was just grown).
+  static void grow(std::size_t surfaceBytes);
   // Waits for a bring-in under way.
   static void finish();
-  // The bytes grown at a time: under the size from which the allocator maps a block of its own
+  // The bytes of a block: under the size from which the allocator maps a block of its own
   // (PixelMemoryPool::tuneAllocator), so that the block comes from the heap's top and goes back to it.
   static constexpr std::size_t kBytes = 1900u << 10;
+  // The most blocks of kBytes taken at a time, and the backing store's bytes that take one.
+  static constexpr std::size_t kBlocks = 4;
+  static constexpr std::size_t kBytesPerBlock = 2560u << 10;
+  // The stack written below the frame that first grows the heap: a deep node tree's mounting reaches some
+  // 50 KB below the stack's end as it stands after start-up.
+  static constexpr std::size_t kStackBytes = 192u << 10;
 };
 
 }  // namespace quillmere::platform::ui

@@ -167,7 +167,10 @@ void Window::prepareBackingStore() const {
   // on screen: its memory comes in while the content is built, before the first frame is drawn into it.
   // A surface whose backing store nothing kept served is new: the heap its building and drawing take
   // comes in too.
-  if (bridge_ && number_ && Bitmap::prepare(frame_.size, backingScaleFactor())) HeapAhead::grow();
+  if (bridge_ && number_ && Bitmap::prepare(frame_.size, backingScaleFactor())) {
+    const double scale = backingScaleFactor();
+    HeapAhead::grow(static_cast<std::size_t>(frame_.size.width * scale * frame_.size.height * scale * 4));
+  }
 }
 
 Rect Window::globalFrame() const {
