@@ -60,7 +60,8 @@ void HeapAhead::grow(std::size_t surfaceBytes) {
   // Blocks taken from the heap's top and freed again leave the top grown by their size, their pages not in.
   // Those that follow the first one another make the range; one found elsewhere ends it.
   std::array<void*, kBlocks> blocks{};
-  const std::size_t count = std::clamp<std::size_t>(surfaceBytes / kBytesPerBlock, 1, kBlocks);
+  const std::size_t share = std::min(surfaceBytes, surfaceBytes < kAheadBytes ? kAheadBytes - surfaceBytes : 0);
+  const std::size_t count = std::clamp<std::size_t>(share / kBytesPerBlock, 1, kBlocks);
   for (std::size_t i = 0; i < count; ++i) blocks[i] = std::malloc(kBytes);
   std::uintptr_t start = 0, end = 0;
   for (void* block : blocks) {

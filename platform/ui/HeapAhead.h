@@ -4,9 +4,12 @@
 // would otherwise fault each page in as it first writes it. The larger the surface, the more it builds and
 // draws: a block for each kBytesPerBlock of its backing store, up to kBlocks (one for the palette's strip,
 // four, about 7.4 MB, for a window the settings' size, whose Workspaces pane and the workspace window take
-// 6-9 MB). The memory is the allocator's free memory: it serves the next allocations and goes back to the
-// kernel at rest with the rest of the heap's free memory (MemoryAtRest). The first time, the main thread's
-// stack is grown ahead too (kStackBytes).
+// 6-9 MB). Pages come in at about a microsecond each whichever thread brings them, and the backing store's
+// come in at the same time: the blocks also keep within kAheadBytes with it, so that a full-screen surface
+// (the switcher's, whose first frame waited for its backing store behind a heap of four) takes one. The
+// memory is the allocator's free memory: it serves the next allocations and goes back to the kernel at rest
+// with the rest of the heap's free memory (MemoryAtRest). The first time, the main thread's stack is grown
+// ahead too (kStackBytes).
 #pragma once
 
 #include <cstddef>
@@ -26,6 +29,8 @@ class HeapAhead {
   // The most blocks of kBytes taken at a time, and the backing store's bytes that take one.
   static constexpr std::size_t kBlocks = 4;
   static constexpr std::size_t kBytesPerBlock = 2560u << 10;
+  // The bytes a surface brings in ahead, its backing store's and its heap's.
+  static constexpr std::size_t kAheadBytes = 22u << 20;
   // The stack written below the frame that first grows the heap: a deep node tree's mounting reaches some
   // 50 KB below the stack's end as it stands after start-up.
   static constexpr std::size_t kStackBytes = 192u << 10;
