@@ -25,6 +25,7 @@ std::unique_ptr<PagesComingIn>& bringing() {
   return b;
 }
 
+#ifdef __GLIBC__
 // Writes each page of `bytes` of stack below the caller's frame, from the top down.
 [[gnu::noinline]] void writeStackBelow(std::size_t bytes) {
   const std::size_t page = PagesComingIn::pageSize();
@@ -44,6 +45,7 @@ void growStackOnce() {
   if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur < 4 * HeapAhead::kStackBytes) return;
   writeStackBelow(HeapAhead::kStackBytes);
 }
+#endif
 
 }  // namespace
 
