@@ -58,8 +58,8 @@ Bitmap Bitmap::unset(Size size, double scale) {
   return b;
 }
 
-bool Bitmap::prepare(Size size, double scale) {
-  if (!(size.width > 0) || !(size.height > 0)) return false;
+std::size_t Bitmap::prepare(Size size, double scale) {
+  if (!(size.width > 0) || !(size.height > 0)) return 0;
   const auto [w, h] = pixelExtent(size, scale > 0 ? scale : 1);
   return PixelMemoryPool::shared().prepare(w, h);
 }

@@ -2,6 +2,7 @@
 // what views and windows draw into, what tests read pixels from, and what is written to PNG files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,8 +29,8 @@ class Bitmap {
   // sets every pixel itself, as GraphicsContext does told TargetPixels::unset.
   static Bitmap unset(Size size, double scale);
   // The memory of a bitmap of `size` at `scale` starts coming in for one about to be drawn
-  // (PixelMemoryPool::prepare); true when none kept served it.
-  static bool prepare(Size size, double scale);
+  // (PixelMemoryPool::prepare); the bytes mapped for it, 0 when a kept buffer serves it or none is made.
+  static std::size_t prepare(Size size, double scale);
   // The premultiplied ARGB pixel that filling `color` over a transparent pixel leaves, as cairo makes it.
   static std::uint32_t filledPixel(const RGBA& color);
   // A copy of `width` x `height` premultiplied ARGB values, row by row (a captured picture); an empty

@@ -312,9 +312,9 @@ cairo_surface_t* PixelMemoryPool::make(int width, int height, const std::uint32_
   return cairo_image_surface_create(format, width, height);
 }
 
-bool PixelMemoryPool::prepare(int width, int height) {
+std::size_t PixelMemoryPool::prepare(int width, int height) {
   const std::size_t bytes = bitmapBytes(CAIRO_FORMAT_ARGB32, width, height);
-  return bytes >= kOwnMappingBytes && state_->prepare(bytes);
+  return bytes >= kOwnMappingBytes && state_->prepare(bytes) ? bytes : 0;
 }
 
 bool PixelMemoryPool::holdsMemoryFor(int width, int height) const {

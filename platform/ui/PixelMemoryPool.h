@@ -54,8 +54,8 @@ class PixelMemoryPool {
   // serve it, one is mapped and its pages start coming in on threads of their own at once, while the
   // program builds what it will draw; the bitmap that takes it waits only for what has not come in yet.
   // Kept like a released buffer (let go at rest) until then. Nothing for bitmaps under kOwnMappingBytes.
-  // True when memory was mapped for it (no kept buffer served it).
-  bool prepare(int width, int height);
+  // The bytes mapped for it, 0 when none was (a kept buffer serves it, or it is too small).
+  std::size_t prepare(int width, int height);
 
   // Whether an ARGB32 surface of `width` x `height` pixels made now would take memory the pool keeps
   // (already in), not memory of its own.

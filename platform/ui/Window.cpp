@@ -167,10 +167,8 @@ void Window::prepareBackingStore() const {
   // on screen: its memory comes in while the content is built, before the first frame is drawn into it.
   // A surface whose backing store nothing kept served is new: the heap its building and drawing take
   // comes in too.
-  if (bridge_ && number_ && Bitmap::prepare(frame_.size, backingScaleFactor())) {
-    const double scale = backingScaleFactor();
-    HeapAhead::grow(static_cast<std::size_t>(frame_.size.width * scale * frame_.size.height * scale * 4));
-  }
+  if (!bridge_ || !number_) return;
+  if (const std::size_t bytes = Bitmap::prepare(frame_.size, backingScaleFactor())) HeapAhead::grow(bytes);
 }
 
 Rect Window::globalFrame() const {
