@@ -22,9 +22,9 @@
 // QUILLMERE_BENCH_PERF_ACK=ACK have perf record only the opening QUILLMERE_BENCH_PERF_OPENING names
 // (first, repeat, changed or rested; first when unset).
 //
-// `BM_AppearFrames` opens a surface that grows in as it appears (the switcher, the Dock previews) the same
-// way, but draws a frame at every 120 Hz step of the virtual clock while its opening runs and its animation
-// ends, as the screen would: its time is the slowest frame of the first opening, `worst_repeat_ms`,
+// `BM_AppearFrames` opens a surface that grows or fades in as it appears (the switcher, the Dock previews,
+// the palette) the same way, but draws a frame at every 120 Hz step of the virtual clock while its opening
+// runs and its animation ends, as the screen would: its time is the slowest frame of the first opening, `worst_repeat_ms`,
 // `worst_changed_ms` and `worst_rested_ms` those of the repeat, of the opening after a change and of the
 // one after a rest, and the medians and frame counts are beside them (frames
 // that draw nothing are not counted).
@@ -38,6 +38,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -521,26 +522,79 @@ Surface onScreenEditor() {
   return {lines, {"editor open \"Workspace 8\"", "wait 0.3"}, {"key escape", "wait 0.5"}, {}};
 }
 
-// Runs `work` in a forked process and hands back the number it gives (a negative one when it failed).
-double inChild(const std::function<double()>& work) {
+// Runs `work` in a forked process and hands back the numbers it gives (negative ones when it failed).
+template <class Numbers>
+Numbers inChildOf(const std::function<Numbers()>& work, Numbers failed) {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe(fds) != 0) return failed;
   std::cout.flush();
   const pid_t pid = fork();
-  if (pid < 0) return -1;
+  if (pid < 0) return failed;
   if (pid == 0) {
     close(fds[0]);
-    const double value = work();
+    const Numbers value = work();
     const ssize_t written = write(fds[1], &value, sizeof value);
     _exit(written == static_cast<ssize_t>(sizeof value) ? 0 : 1);
   }
   close(fds[1]);
-  double value = -1;
+  Numbers value = failed;
   const ssize_t got = read(fds[0], &value, sizeof value);
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return got == static_cast<ssize_t>(sizeof value) ? value : -1;
+  return got == static_cast<ssize_t>(sizeof value) ? value : failed;
+}
+
+double inChild(const std::function<double()>& work) { return inChildOf<double>(work, -1); }
+
+// The palette's hover frames: in a fresh process the palette is shown by a title-bar drag and drawn at
+// each frame of its fade-in, then the held drag moves onto a card and the windows on screen are drawn (the
+// time; the card's preview opens with it), and onto another card (`next_hover_ms`), as the user's pointer
+// runs over the cards. Under perf (see above) the openings are `hover` and `next hover`.
+void BM_PaletteHoverFrame(benchmark::State& state) {
+  using Two = std::array<double, 2>;
+  const Surface surface = palette();
+  double next = 0;
+  for (auto _ : state) {
+    const Two seconds = inChildOf<Two>([&]() -> Two {
+      platform::TemporaryDirectory home{"quillmere-bench-palette-hover"};
+      std::ostringstream out;
+      simhost::ScriptOptions options;
+      options.home = home.path().string();
+      simhost::ScriptHost host(out, std::cerr, options);
+      int number = 0;
+      if (!runLines(host, {"display add 1728x1117", "wait 0", "wait 1"}, number) || !runLines(host, surface.setup, number) ||
+          !runLines(host, surface.open, number) || !drawShownWindows(0))
+        return {-1, -1};
+      // The screen draws the palette at each frame of its fade-in, before the pointer reaches a card.
+      for (int frame = 0; frame < 36; ++frame) {
+        std::ostringstream line;
+        line << "wait " << kFrameStep;
+        if (!runLines(host, {line.str()}, number)) return {-1, -1};
+        drawShownWindows(0);
+      }
+      const auto hover = [&](int card, const char* opening) {
+        perfControl(opening, "enable");
+        const auto at = Clock::now();
+        if (!runLines(host, {"drag to card " + std::to_string(card)}, number) || !drawShownWindows(0)) return -1.0;
+        const double took = since(at);
+        perfControl(opening, "disable");
+        // The hover's animation and the preview it opens settle before the next move.
+        if (!runLines(host, {"wait 0.5"}, number)) return -1.0;
+        drawShownWindows(0);
+        return took;
+      };
+      const double first = hover(2, "hover");
+      return {first, first < 0 ? -1 : hover(3, "next hover")};
+    }, Two{-1, -1});
+    if (seconds[0] < 0 || seconds[1] < 0) {
+      state.SkipWithError("a line failed (see the error output), or the palette did not show");
+      return;
+    }
+    state.SetIterationTime(seconds[0]);
+    next += seconds[1];
+  }
+  state.counters["next_hover_ms"] = next * 1000 / static_cast<double>(state.iterations());
 }
 
 // The program's start on a home where `state.range(0)` workspaces are saved already: a first process saves
@@ -591,6 +645,7 @@ void BM_StartWithWorkspaces(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartWithWorkspaces)->Arg(10)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteHoverFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int runs() {
   const char* v = std::getenv("QUILLMERE_BENCH_RUNS");
@@ -617,6 +672,7 @@ const bool registered = [] {
   add("BM_FirstOpening/OnScreenEditor", onScreenEditor());
   add("BM_AppearFrames/Switcher200", switcher(200), true);
   add("BM_AppearFrames/DockPreviews", dockPreviews(), true);
+  add("BM_AppearFrames/Palette", palette(), true);
   return true;
 }();
 

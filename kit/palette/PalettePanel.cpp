@@ -217,7 +217,7 @@ void PalettePanel::rebuildContent() {
   }
   paletteState_->setEditing(false);
   PaletteContainerView root{paletteState_, paletteGeometry_->metrics, false, LayoutViewStyle::glass, true,
-                            std::nullopt, true, nullptr, nullptr};
+                            std::nullopt, true, nullptr, nullptr, true};
   const PixelGrid grid(PixelGrid::backingScale(&*window_));
   const Rect hostFrame{grid.roundPoint(Point{shadowMargin, shadowMargin}),
                        grid.roundPoint(Size{paletteGeometry_->totalWidth, paletteGeometry_->visibleHeight})};

@@ -92,12 +92,12 @@ ActionViewConfiguration PaletteItemCardView::cardConfiguration(LayoutViewStyle s
 }
 
 View PaletteItemCardView::content(const Action& layout, bool isHovered, const ActionViewConfiguration& configuration,
-                                  const std::optional<Color>& accent) {
+                                  const std::optional<Color>& accent, bool keptOnceDrawnAgain) {
   auto descriptor = ActionViewDescriptor::make(layout);
   if (!descriptor) return EmptyView();
-  // A card draws the same for the same action, state and environment: the next show composes it again.
-  View card = View(ActionView(*descriptor, isHovered, false, configuration, true))
-                  .reusingDrawing()
+  // A card draws the same for the same action, state and environment: the next draw composes it again.
+  View picture(ActionView(*descriptor, isHovered, false, configuration, true));
+  View card = (keptOnceDrawnAgain ? picture.reusingFirstLayerOnceDrawnAgain() : picture.reusingDrawing())
                   .aspectRatio(DesignTokens::Layout::previewAspectRatio, ContentMode::fit);
   return hoverShadow(card, isHovered, accent);
 }
@@ -105,7 +105,7 @@ View PaletteItemCardView::content(const Action& layout, bool isHovered, const Ac
 View PaletteItemCardView::body(BodyContext& ctx) const {
   const AppearanceSettings appearance = ctx.environment(env::appearanceSettings);
   View card = content(layout, isHovered, cardConfiguration(style, allowHoverScale, glassOpacity, glassTint),
-                      appearance.accentColor.color());
+                      appearance.accentColor.color(), keptOnceDrawnAgain);
   auto hover = onHover;
   auto select = onSelect;
   View shown = ZStack({card})
@@ -154,7 +154,8 @@ View PaletteGridRenderView::body(BodyContext& ctx) const {
                                  }
                                });
                              },
-                             std::function<void()>()};
+                             std::function<void()>(),
+                             keptOnceDrawnAgain};
     if (selectable)
       card.onSelect = [weak, action] {
         auto s = weak.lock();
@@ -173,7 +174,7 @@ View PaletteGridRenderView::body(BodyContext& ctx) const {
 View PaletteContainerView::body(BodyContext& ctx) const {
   const PaletteGeometry geometry(static_cast<int>(state->layouts().size()), metrics);
   View grid = View(PaletteGridRenderView{state, metrics, isEditing, itemStyle, allowHoverScale, glassOpacity,
-                                         state->onSelect || onLayoutSelect});
+                                         state->onSelect || onLayoutSelect, fadesIn});
   if (hasGlass(ctx) && !isEditing && itemStyle == LayoutViewStyle::standard) {
     grid = grid.clipShape(DesignTokens::SmoothRoundedRectangle::snapped(geometry.cornerRadius, pixelLength(ctx)).shape());
   }

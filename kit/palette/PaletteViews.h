@@ -38,6 +38,9 @@ struct PaletteItemCardView {
   std::optional<platform::ui::Color> glassTint;
   std::function<void(bool)> onHover;
   std::function<void()> onSelect;
+  // Whether the card keeps its drawing from its second draw on rather than its first (see
+  // PaletteContainerView::fadesIn).
+  bool keptOnceDrawnAgain{false};
 
   // The ActionView configuration of a palette card.
   static ActionViewConfiguration cardConfiguration(LayoutViewStyle style, bool allowHoverScale,
@@ -45,7 +48,7 @@ struct PaletteItemCardView {
                                                    std::optional<platform::ui::Color> glassTint);
   // The card's picture alone (the editor's cards draw the same), or an empty view without a descriptor.
   static platform::ui::View content(const Action& layout, bool isHovered, const ActionViewConfiguration& configuration,
-                                    const std::optional<platform::ui::Color>& accent);
+                                    const std::optional<platform::ui::Color>& accent, bool keptOnceDrawnAgain = false);
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
 
@@ -60,6 +63,7 @@ struct PaletteGridRenderView {
   std::optional<double> glassOpacity;
   // Whether a card is chosen by a click (the palette's state has a chooser, or will be given one).
   bool selectable{true};
+  bool keptOnceDrawnAgain{false};
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };
@@ -74,6 +78,11 @@ struct PaletteContainerView {
   bool hasShadow{true};
   std::function<void(const Action&)> onLayoutSelect;
   std::function<void(const std::optional<Action>&)> onLayoutHover;
+  // The panel fades in, and the screen draws it at each frame of the fade: its cards keep their drawings
+  // from their second frame on (still faint), so that the first, which the opening waits for, takes no
+  // memory for twelve layers. A picture of the palette drawn once and redrawn only as the user acts
+  // keeps them from its first draw.
+  bool fadesIn{false};
 
   platform::ui::View body(platform::ui::BodyContext& ctx) const;
 };

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "core/appearance/AppearanceEnvironment.h"
@@ -12,6 +13,7 @@
 #include "kit/execution/ActionLookup.h"
 #include "kit/palette/PaletteViews.h"
 #include "platform/runloop/VirtualMainLoop.h"
+#include "platform/ui/KeptLayerCache.h"
 #include "platform/ui/Node.h"
 #include "tests/support/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
@@ -44,26 +46,36 @@ struct PanelLook {
   ui::ColorScheme colorScheme{ui::ColorScheme::light};
 };
 
-// The panel's pixels (at scale 2 unless the look says otherwise), byte for byte, drawn by a host of its
-// own once the hover has settled.
-std::vector<unsigned char> panelPixels(platform::VirtualMainLoop& loop, const std::shared_ptr<PaletteGridState>& state,
-                                       const PanelLook& look = {}) {
-  ui::ViewHostOptions options;
-  options.loop = &loop;
-  options.environment = options.environment.setting(ui::env::displayScale, look.scale)
-                            .setting(ui::env::colorScheme, look.colorScheme);
-  if (look.appearance) options.environment = options.environment.setting(env::appearanceSettings, *look.appearance);
-  ui::ViewHost host(PaletteContainerView{state, PaletteGridMetrics::standard(PixelGrid(look.scale)), false,
-                                         LayoutViewStyle::glass, true, std::nullopt, true, nullptr, nullptr},
-                    options);
-  host.fittingSize();
-  loop.advance(platform::seconds(2));
-  const ui::Bitmap image = host.render(look.scale);
+std::vector<unsigned char> bytesOf(const ui::Bitmap& image) {
   cairo_surface_t* s = image.surface();
   cairo_surface_flush(s);
   const int stride = cairo_image_surface_get_stride(s), h = cairo_image_surface_get_height(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
   return std::vector<unsigned char>(data, data + static_cast<std::ptrdiff_t>(stride) * h);
+}
+
+// A host of its own drawing the palette (the panel's, which fades in, with `fadesIn`), settled.
+std::unique_ptr<ui::ViewHost> panelHost(platform::VirtualMainLoop& loop, const std::shared_ptr<PaletteGridState>& state,
+                                        const PanelLook& look, bool fadesIn = false) {
+  ui::ViewHostOptions options;
+  options.loop = &loop;
+  options.environment = options.environment.setting(ui::env::displayScale, look.scale)
+                            .setting(ui::env::colorScheme, look.colorScheme);
+  if (look.appearance) options.environment = options.environment.setting(env::appearanceSettings, *look.appearance);
+  auto host = std::make_unique<ui::ViewHost>(PaletteContainerView{state, PaletteGridMetrics::standard(PixelGrid(look.scale)), false,
+                                                                  LayoutViewStyle::glass, true, std::nullopt, true, nullptr, nullptr,
+                                                                  fadesIn},
+                                             options);
+  host->fittingSize();
+  loop.advance(platform::seconds(2));
+  return host;
+}
+
+// The panel's pixels (at scale 2 unless the look says otherwise), byte for byte, drawn by a host of its
+// own once the hover has settled.
+std::vector<unsigned char> panelPixels(platform::VirtualMainLoop& loop, const std::shared_ptr<PaletteGridState>& state,
+                                       const PanelLook& look = {}) {
+  return bytesOf(panelHost(loop, state, look)->render(look.scale));
 }
 
 // The same panel drawn on a thread of its own, where nothing drawn before is kept.
@@ -202,6 +214,41 @@ TEST(PaletteCardReuse, AChangedLookNeverComposesAStaleLayer) {
     EXPECT_TRUE(std::memcmp(reused.data(), fresh.data(), fresh.size()) == 0);
     previous = fresh;
   }
+}
+
+// The panel fades in and is drawn at each frame of the fade: its first frame keeps no layer of its cards,
+// its second keeps them, and the frames after compose them; every frame has the bytes of a palette
+// drawn once, which keeps its cards from its first draw.
+TEST(PaletteCardReuse, TheFadingPanelKeepsItsCardsFromItsSecondFrame) {
+  std::thread([] {
+    platform::VirtualMainLoop loop;
+    const std::vector<Action> cards = presets(12);
+    ASSERT_EQ(cards.size(), 12u);
+    ui::KeptLayerCache& kept = ui::KeptLayerCache::current();
+    const auto state = std::make_shared<PaletteGridState>(cards, 12, false);
+    std::size_t drawnOnce = 0;
+    std::vector<unsigned char> once;
+    {
+      const auto host = panelHost(loop, state, {});
+      const std::size_t before = kept.bytes();
+      once = bytesOf(host->render(2));
+      drawnOnce = kept.bytes() - before;
+    }
+    kept.removeAll();
+    const auto host = panelHost(loop, state, {}, true);
+    std::vector<std::size_t> bytes;
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(frame);
+      const std::vector<unsigned char> pixels = bytesOf(host->render(2));
+      ASSERT_EQ(pixels.size(), once.size());
+      EXPECT_TRUE(std::memcmp(pixels.data(), once.data(), once.size()) == 0);
+      bytes.push_back(kept.bytes());
+    }
+    // Each card's layer at scale 2 (its shadow's reach with it) is over 100 KB.
+    EXPECT_GT(drawnOnce, bytes[0] + 12 * (100u << 10)) << "the first frame keeps the plate's layers alone";
+    EXPECT_EQ(bytes[1], drawnOnce) << "the second frame keeps what a palette drawn once keeps";
+    EXPECT_EQ(bytes[2], bytes[1]) << "the third composes what the second kept";
+  }).join();
 }
 
 }  // namespace
