@@ -51,6 +51,10 @@ bool KeptDrawings::holdsPixels(const LayerPlacement& placement) const {
   return std::any_of(layers_.begin(), layers_.end(), [&](const auto& l) { return l->pixels() && l->placement().matches(placement); });
 }
 
+bool KeptDrawings::lostItsPixels() const {
+  return !layers_.empty() && std::none_of(layers_.begin(), layers_.end(), [](const auto& l) { return l->pixels(); });
+}
+
 void KeptDrawings::hold(std::shared_ptr<KeptLayer> layer) {
   if (!layer) return;
   layers_.erase(std::remove(layers_.begin(), layers_.end(), layer), layers_.end());

@@ -41,6 +41,8 @@ class KeptDrawings {
   // count their uses.
   std::shared_ptr<KeptLayer> find(const LayerPlacement& placement) const;
   bool holdsPixels(const LayerPlacement& placement) const;
+  // Whether it holds layers and the pixels of every one went (at rest): none is there to compose again.
+  bool lostItsPixels() const;
   // Holds `layer` (kept or found under this store's key), the most recent last; the one held longest
   // gives way beyond kPlaces.
   void hold(std::shared_ptr<KeptLayer> layer);

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -79,7 +80,14 @@ void MemoryAtRest::memoryLetGo() {
   r.rest = loop->after(seconds(kRest), [] { releaseNow(); });
 }
 
+namespace {
+std::atomic<std::uint64_t> releaseCount{0};
+}  // namespace
+
+std::uint64_t MemoryAtRest::timesReleased() { return releaseCount.load(std::memory_order_relaxed); }
+
 void MemoryAtRest::releaseNow() {
+  releaseCount.fetch_add(1, std::memory_order_relaxed);
   std::vector<std::function<void()>> all;
   Releases& r = releases();
   {

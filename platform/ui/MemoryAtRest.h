@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,9 @@ class MemoryAtRest {
   static void releaseNow();
   // Whether the rest is being counted.
   static bool waiting();
+  // How many times everything was given back in this process (releaseNow): a drawing kept before a
+  // later count went with it.
+  static std::uint64_t timesReleased();
 
   static constexpr double kRest = 2.0;
   static constexpr std::size_t kFreeKept = 4u << 20;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/KeptDrawings.h"
+#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/StillDrawing.h"
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/ViewHost.h"
@@ -293,6 +294,8 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   bool drawsOnlyChildren() const override { return true; }
   void renderContent(GraphicsContext& ctx, Size size) override {
     const bool drawnBefore = std::exchange(drawnBefore_, true);
+    const std::uint64_t releases = MemoryAtRest::timesReleased();
+    const bool restedSince = std::exchange(releasesAtDraw_, releases) != releases;
     // Only the subtree's own animations and places change its drawing under an equal view: an ancestor's
     // transform, opacity or clip is part of where the layer falls, which the kept layer is matched by.
     if (!host() || subtreeAnimating() || (subtreeReadsPlace() && !params().valueHoldsPlaces))
@@ -312,8 +315,14 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
         return;
       }
       case KeptDrawingKind::firstLayerOnceDrawnAgain:
-        // The first time with no key: the content may then draw without the layer it would keep.
+        // The first time with no key: the content may then draw without the layer it would keep. So too
+        // the first time after a rest (which took its layers' pixels, or came before it kept any): it draws
+        // again as at its first show, and keeps from the draw after.
         if (!drawnBefore) return Node::renderContent(ctx, size);
+        if (restedSince || kept_.lostItsPixels()) {
+          kept_.invalidate();
+          return Node::renderContent(ctx, size);
+        }
         [[fallthrough]];
       case KeptDrawingKind::firstLayer: {
         const auto previous = ctx.setLayerKey(keptKey(size));
@@ -354,6 +363,8 @@ class DrawingReuseNode final : public ModifierNode<DrawingReuseNode, ReuseParams
   }
   KeptDrawings kept_;
   bool drawnBefore_{false};
+  // MemoryAtRest::timesReleased() at its last draw.
+  std::uint64_t releasesAtDraw_{0};
 };
 
 // The main view, and in its bounds the view drawn in its stead until an animation first runs inside the

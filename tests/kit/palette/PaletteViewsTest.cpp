@@ -14,6 +14,7 @@
 #include "kit/palette/PaletteViews.h"
 #include "platform/runloop/VirtualMainLoop.h"
 #include "platform/ui/KeptLayerCache.h"
+#include "platform/ui/MemoryAtRest.h"
 #include "platform/ui/Node.h"
 #include "tests/support/ViewHarness.h"
 #include "platform/ui/ViewHost.h"
@@ -217,8 +218,9 @@ TEST(PaletteCardReuse, AChangedLookNeverComposesAStaleLayer) {
 }
 
 // The panel fades in and is drawn at each frame of the fade: its first frame keeps no layer of its cards,
-// its second keeps them, and the frames after compose them; every frame has the bytes of a palette
-// drawn once, which keeps its cards from its first draw.
+// its second keeps them, and the frames after compose them; after a rest, which takes the kept layers'
+// pixels, the next show goes the same way. Every frame has the bytes of a palette drawn once, which keeps
+// its cards from its first draw.
 TEST(PaletteCardReuse, TheFadingPanelKeepsItsCardsFromItsSecondFrame) {
   std::thread([] {
     platform::VirtualMainLoop loop;
@@ -237,17 +239,25 @@ TEST(PaletteCardReuse, TheFadingPanelKeepsItsCardsFromItsSecondFrame) {
     kept.removeAll();
     const auto host = panelHost(loop, state, {}, true);
     std::vector<std::size_t> bytes;
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 5; ++frame) {
       SCOPED_TRACE(frame);
+      // The panel shown again after a rest: drawing's memory went back, this thread's kept layers with it.
+      if (frame == 3) {
+        ui::MemoryAtRest::releaseNow();
+        kept.removeAll();
+      }
+      const std::size_t before = kept.bytes();
       const std::vector<unsigned char> pixels = bytesOf(host->render(2));
       ASSERT_EQ(pixels.size(), once.size());
       EXPECT_TRUE(std::memcmp(pixels.data(), once.data(), once.size()) == 0);
-      bytes.push_back(kept.bytes());
+      bytes.push_back(kept.bytes() - (frame >= 3 ? before : 0));
     }
     // Each card's layer at scale 2 (its shadow's reach with it) is over 100 KB.
     EXPECT_GT(drawnOnce, bytes[0] + 12 * (100u << 10)) << "the first frame keeps the plate's layers alone";
     EXPECT_EQ(bytes[1], drawnOnce) << "the second frame keeps what a palette drawn once keeps";
     EXPECT_EQ(bytes[2], bytes[1]) << "the third composes what the second kept";
+    EXPECT_EQ(bytes[3], bytes[0]) << "the first frame after the rest keeps what the first frame kept";
+    EXPECT_GT(bytes[4], bytes[3] + 12 * (100u << 10)) << "and the next keeps the cards again";
   }).join();
 }
 
