@@ -24,10 +24,10 @@
 //
 // `BM_AppearFrames` opens a surface that grows or fades in as it appears (the switcher, the Dock previews,
 // the palette) the same way, but draws a frame at every 120 Hz step of the virtual clock while its opening
-// runs and its animation ends, as the screen would: its time is the slowest frame of the first opening, `worst_repeat_ms`,
-// `worst_changed_ms` and `worst_rested_ms` those of the repeat, of the opening after a change and of the
-// one after a rest, and the medians and frame counts are beside them (frames
-// that draw nothing are not counted).
+// runs and its animation ends, as the screen would: its time is the slowest frame of the first opening,
+// `worst_repeat_ms`, `worst_changed_ms` and `worst_rested_ms` those of the repeat, of the opening after a
+// change and of the one after a rest, and the medians and frame counts are beside them (frames that draw
+// nothing are not counted).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -566,7 +566,7 @@ void BM_PaletteHoverFrame(benchmark::State& state) {
       if (!runLines(host, {"display add 1728x1117", "wait 0", "wait 1"}, number) || !runLines(host, surface.setup, number) ||
           !runLines(host, surface.open, number) || !drawShownWindows(0))
         return {-1, -1};
-      // The screen draws the palette at each frame of its fade-in, before the pointer reaches a card.
+      // The screen draws the palette at each frame of its fade-in, 0.3 s before the pointer reaches a card.
       for (int frame = 0; frame < 36; ++frame) {
         std::ostringstream line;
         line << "wait " << kFrameStep;
