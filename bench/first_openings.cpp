@@ -111,6 +111,21 @@ bool runLines(simhost::ScriptHost& host, const std::vector<std::string>& lines, 
   return true;
 }
 
+// The program as quillmere-sim's script host starts it on `home`, with the script's lines counted.
+struct Program {
+  explicit Program(const std::string& home) : host(out, std::cerr, on(home)) {}
+  std::ostringstream out;
+  simhost::ScriptHost host;
+  int number{0};
+
+ private:
+  static simhost::ScriptOptions on(const std::string& home) {
+    simhost::ScriptOptions options;
+    options.home = home;
+    return options;
+  }
+};
+
 int shownWindows() {
   int shown = 0;
   for (platform::ui::Window* window : platform::ui::Window::allWindows()) shown += window->isVisible();
@@ -181,6 +196,19 @@ constexpr double kFrameStep = 1.0 / 120;
 // How long frames go on after the opening's wait: past the end of the grow animation it began.
 constexpr double kFramesAfter = 0.15;
 
+// Runs `seconds` of the virtual clock in 120 Hz steps (the last one shorter where they do not divide it),
+// `frame` after each.
+bool inFrameSteps(simhost::ScriptHost& host, int& number, double seconds, const std::function<void()>& frame) {
+  const int steps = static_cast<int>(std::ceil(seconds / kFrameStep - 1e-9));
+  for (int i = 0; i < steps; ++i) {
+    std::ostringstream line;
+    line << "wait " << std::min(kFrameStep, seconds - i * kFrameStep);
+    if (!runLines(host, {line.str()}, number)) return false;
+    frame();
+  }
+  return true;
+}
+
 // Runs the opening's lines, its last wait (and `kFramesAfter`) in 120 Hz steps, each followed by the drawing
 // of the windows shown.
 bool openFrameByFrame(simhost::ScriptHost& host, const Surface& surface, int& number) {
@@ -192,18 +220,13 @@ bool openFrameByFrame(simhost::ScriptHost& host, const Surface& surface, int& nu
     lines.pop_back();
   }
   if (!runLines(host, lines, number)) return false;
-  wait += kFramesAfter;
-  const int steps = static_cast<int>(std::ceil(wait / kFrameStep - 1e-9));
-  for (int i = 0; i < steps; ++i) {
-    std::ostringstream line;
-    line << "wait " << std::min(kFrameStep, wait - i * kFrameStep);
-    if (!runLines(host, {line.str()}, number)) return false;
-    if (shownWindows() <= before || seenWindows() <= seenBefore) continue;
+  const bool stepped = inFrameSteps(host, number, wait + kFramesAfter, [&] {
+    if (shownWindows() <= before || seenWindows() <= seenBefore) return;
     const auto at = Clock::now();
     drawShownWindows(before);
     stepFrames->add(since(at));
-  }
-  return shownWindows() > before;
+  });
+  return stepped && shownWindows() > before;
 }
 
 bool openAndDraw(simhost::ScriptHost& host, const Surface& surface, int& number) {
@@ -282,11 +305,9 @@ double residentMiB() {
 Figures measure(const Surface& surface) {
   Figures f;
   platform::TemporaryDirectory home{"quillmere-bench-first-openings"};
-  std::ostringstream out;
-  simhost::ScriptOptions options;
-  options.home = home.path().string();
-  simhost::ScriptHost host(out, std::cerr, options);
-  int number = 0;
+  Program program(home.path().string());
+  simhost::ScriptHost& host = program.host;
+  int& number = program.number;
   const auto started = Clock::now();
   // The program starts before the first line that is not a desktop's; its deferred start runs a turn later.
   if (!runLines(host, {"display add 1728x1117", "wait 0"}, number)) return f;
@@ -558,21 +579,13 @@ void BM_PaletteHoverFrame(benchmark::State& state) {
   for (auto _ : state) {
     const Two seconds = inChildOf<Two>([&]() -> Two {
       platform::TemporaryDirectory home{"quillmere-bench-palette-hover"};
-      std::ostringstream out;
-      simhost::ScriptOptions options;
-      options.home = home.path().string();
-      simhost::ScriptHost host(out, std::cerr, options);
-      int number = 0;
-      if (!runLines(host, {"display add 1728x1117", "wait 0", "wait 1"}, number) || !runLines(host, surface.setup, number) ||
-          !runLines(host, surface.open, number) || !drawShownWindows(0))
-        return {-1, -1};
+      Program program(home.path().string());
+      simhost::ScriptHost& host = program.host;
+      int& number = program.number;
       // The screen draws the palette at each frame of its fade-in, 0.3 s before the pointer reaches a card.
-      for (int frame = 0; frame < 36; ++frame) {
-        std::ostringstream line;
-        line << "wait " << kFrameStep;
-        if (!runLines(host, {line.str()}, number)) return {-1, -1};
-        drawShownWindows(0);
-      }
+      if (!runLines(host, {"display add 1728x1117", "wait 0", "wait 1"}, number) || !runLines(host, surface.setup, number) ||
+          !runLines(host, surface.open, number) || !drawShownWindows(0) || !inFrameSteps(host, number, 0.3, [] { drawShownWindows(0); }))
+        return {-1, -1};
       const auto hover = [&](int card, const char* opening) {
         perfControl(opening, "enable");
         const auto at = Clock::now();
@@ -605,18 +618,11 @@ void BM_StartWithWorkspaces(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   const std::string folder = home.path().string();
   const double saved = inChild([&] {
-    std::ostringstream out;
-    simhost::ScriptOptions options;
-    options.home = folder;
-    {
-      simhost::ScriptHost host(out, std::cerr, options);
-      int number = 0;
-      std::vector<std::string> lines{"display add 1728x1117"};
-      for (auto& line : workspaces(count)) lines.push_back(line);
-      lines.emplace_back("quit");
-      if (!runLines(host, lines, number)) return -1.0;
-    }
-    return 0.0;
+    Program program(folder);
+    std::vector<std::string> lines{"display add 1728x1117"};
+    for (auto& line : workspaces(count)) lines.push_back(line);
+    lines.emplace_back("quit");
+    return runLines(program.host, lines, program.number) ? 0.0 : -1.0;
   });
   if (saved < 0) {
     state.SkipWithError("the workspaces were not saved (see the error output)");
@@ -624,16 +630,13 @@ void BM_StartWithWorkspaces(benchmark::State& state) {
   }
   for (auto _ : state) {
     const double seconds = inChild([&] {
-      std::ostringstream out;
-      simhost::ScriptOptions options;
-      options.home = folder;
-      simhost::ScriptHost host(out, std::cerr, options);
-      int number = 0;
+      Program program(folder);
       const auto started = Clock::now();
-      if (!runLines(host, {"display add 1728x1117", "display add 2560x1440 at 1728,0", "wait 0"}, number)) return -1.0;
+      if (!runLines(program.host, {"display add 1728x1117", "display add 2560x1440 at 1728,0", "wait 0"}, program.number)) return -1.0;
       const double took = since(started);
       // The start found the saved workspaces.
-      if (!runLines(host, {"workspace list"}, number) || out.str().find("Workspace " + std::to_string(count)) == std::string::npos)
+      if (!runLines(program.host, {"workspace list"}, program.number) ||
+          program.out.str().find("Workspace " + std::to_string(count)) == std::string::npos)
         return -1.0;
       return took;
     });
